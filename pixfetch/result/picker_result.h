@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pixfetch {
+
+// One exported picture file, as the host application reads it from the document.
+struct PickedPicture {
+    std::string path;      // absolute path of the exported file
+    std::string mimeType;  // "image/png" or "image/jpeg"
+    std::string fileName;  // display name, without the position prefix of the on-disk name
+    std::int64_t byteCount = 0;
+    std::int64_t widthPx = 0;
+    std::int64_t heightPx = 0;
+
+    bool operator==(const PickedPicture&) const = default;
+};
+
+// The one document a run of pixfetch prints. Built once, complete, by the path that ends the run.
+struct PickerResult {
+    bool ok = false;
+    std::optional<std::string> code;
+    std::optional<std::string> message;
+    std::vector<PickedPicture> pictures;
+
+    bool operator==(const PickerResult&) const = default;
+};
+
+}  // namespace pixfetch

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs (only the missing ones), then configures and
+# builds into build/. Safe to run again: it installs nothing that is already there.
+#   scripts/setup.sh            packages + the normal build in build/
+#   scripts/setup.sh --no-build packages only
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # toolchain and test framework
+  build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
+  # documents
+  nlohmann-json3-dev
+  # glyphscan: decoding and text recognition
+  libleptonica-dev libtesseract-dev tesseract-ocr tesseract-ocr-eng
+  # pixfetch: picture export
+  libvips-dev libvips-tools
+  # pixfetch: main loop, GIO, D-Bus
+  libglib2.0-dev
+  # test services: private session bus, fake and real desktop portal, X server, dialog driver
+  dbus dbus-daemon python3-gi gir1.2-glib-2.0 xvfb xdotool xdg-desktop-portal
+  xdg-desktop-portal-gtk xdg-user-dirs
+  # fixtures and benchmarks
+  python3 python3-pil python3-numpy fonts-dejavu-core libimage-exiftool-perl libheif-examples
+  libjpeg-turbo-progs imagemagick hyperfine time
+  # fuzzing and sanitizers
+  clang-14 libclang-rt-14-dev
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+
+if ((${#missing[@]} > 0)); then
+  echo "setup: installing ${missing[*]}" >&2
+  if [[ $(id -u) -eq 0 ]]; then
+    as_root=()
+  elif command -v sudo >/dev/null; then
+    as_root=(sudo)
+  else
+    echo "setup: missing packages and neither root nor sudo: ${missing[*]}" >&2
+    exit 1
+  fi
+  "${as_root[@]}" apt-get update -q
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+fi
+
+[[ ${1:-} == --no-build ]] && exit 0
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build
