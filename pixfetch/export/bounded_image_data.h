@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pixfetch/export/picture_codec.h"
+
+namespace pixfetch {
+
+inline constexpr int longestExportedSide = 4096;
+inline constexpr std::size_t exportedByteCeiling = 12'000'000;
+inline constexpr int jpegQualities[] = {92, 82, 72, 60};
+
+// One converted picture, ready to be written.
+struct BoundedImage {
+    std::vector<std::uint8_t> data;
+    std::string mimeType;  // "image/png" or "image/jpeg"
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
+// Scales the picture into the 4096 box and encodes it as PNG, else as JPEG at the first
+// quality that fits in 12,000,000 bytes. Nothing when it cannot be read or never fits.
+std::optional<BoundedImage> boundedImageData(std::span<const std::uint8_t> data,
+                                             PictureCodec& codec);
+
+}  // namespace pixfetch

@@ -1,0 +1,49 @@
+#include <algorithm>
+
+#include "pixfetch/export/bounded_image_data.h"
+#include "pixfetch/export/export_materialize.h"
+#include "pixfetch/export/export_naming.h"
+
+namespace pixfetch {
+namespace {
+
+PickerResult exportFailure(std::string message) {
+    return PickerResult{false, exportFailedCode, std::move(message), {}};
+}
+
+}  // namespace
+
+PickerResult materialize(const std::vector<PictureSource>& sources, PictureCodec& codec,
+                         ExportFileSystem& fileSystem) {
+    const std::string directory = fileSystem.temporaryDirectory() + "/" +
+                                  exportDirectoryPrefix + uuidText(fileSystem.randomBytes());
+    if (auto error = fileSystem.createPrivateDirectory(directory)) {
+        return exportFailure(error->description);
+    }
+
+    std::vector<PickedPicture> pictures;
+    const int limit = std::min<int>(static_cast<int>(sources.size()), mostExportedSources);
+    for (int index = 0; index < limit; ++index) {
+        const int position = index + 1;
+        const PictureSource& source = sources[static_cast<std::size_t>(index)];
+        // Scoped to this pass so one picture's pixels and encodings are gone before the next.
+        auto image = boundedImageData(source.data, codec);
+        if (!image) continue;
+
+        std::string fileName = exportedFileName(source.suggestedName, position, image->mimeType);
+        std::string path = directory + "/" + onDiskName(position, fileName);
+        if (fileSystem.writeFileAtomically(path, image->data) != WriteOutcome::written) continue;
+
+        pictures.push_back(PickedPicture{std::move(path), image->mimeType, std::move(fileName),
+                                         static_cast<std::int64_t>(image->data.size()),
+                                         image->width, image->height});
+    }
+
+    if (pictures.empty()) {
+        fileSystem.removeDirectoryTree(directory);
+        return exportFailure(nothingExportedMessage);
+    }
+    return PickerResult{true, std::nullopt, std::nullopt, std::move(pictures)};
+}
+
+}  // namespace pixfetch

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace pixfetch {
+
+// A picture decoded, turned upright and scaled, held in memory so that every encoding
+// attempt reuses the same pixels instead of decoding the source again.
+class ScaledPicture {
+public:
+    virtual ~ScaledPicture() = default;
+
+    virtual std::int64_t width() const = 0;
+    virtual std::int64_t height() const = 0;
+
+    // A complete PNG file, or nothing when encoding fails. The encoder may give up as soon as
+    // the output would pass `byteCeiling`; a result longer than the ceiling is still possible
+    // and the caller checks it.
+    virtual std::optional<std::vector<std::uint8_t>> encodePng(std::size_t byteCeiling) = 0;
+
+    // A complete JPEG file at `quality` (1..100), or nothing when encoding fails.
+    virtual std::optional<std::vector<std::uint8_t>> encodeJpeg(int quality) = 0;
+};
+
+// Decodes the first image of a picture file and scales it down to fit a square box.
+class PictureCodec {
+public:
+    virtual ~PictureCodec() = default;
+
+    // Nothing when the bytes are no readable picture of an accepted format, or decoding fails.
+    // Never enlarges; the longer side of the result is at most `longestSide`.
+    virtual std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data,
+                                                 int longestSide) = 0;
+};
+
+}  // namespace pixfetch

@@ -1,0 +1,15 @@
+# The export's Linux adapters: libvips as the codec, POSIX calls for the export directory and
+# its files, and the materialize that joins them to the export's logic.
+pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips)
+
+add_library(pixfetch_platform_export STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/vips_codec.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/export_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/export_default.cpp)
+target_include_directories(pixfetch_platform_export PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(pixfetch_platform_export PUBLIC pixfetch_export PkgConfig::VIPS
+  PRIVATE lumetra_warnings)
+
+# What a program links to get the working materialize().
+add_library(pixfetch_export_default INTERFACE)
+target_link_libraries(pixfetch_export_default INTERFACE pixfetch_platform_export)

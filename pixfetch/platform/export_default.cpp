@@ -1,0 +1,14 @@
+#include "pixfetch/export/export_materialize.h"
+#include "pixfetch/export/materialize.h"
+#include "pixfetch/platform/export_files.h"
+#include "pixfetch/platform/vips_codec.h"
+
+namespace pixfetch {
+
+PickerResult materialize(const std::vector<PictureSource>& sources) {
+    VipsCodec codec;
+    PosixExportFileSystem fileSystem;
+    return materialize(sources, codec, fileSystem);
+}
+
+}  // namespace pixfetch

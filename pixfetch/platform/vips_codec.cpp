@@ -1,0 +1,246 @@
+#include "pixfetch/platform/vips_codec.h"
+
+#include <malloc.h>
+#include <vips/vips.h>
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string_view>
+
+namespace pixfetch {
+namespace {
+
+// Owns one reference to a libvips image.
+class ImageReference {
+public:
+    ImageReference() = default;
+    explicit ImageReference(VipsImage* image) : image_(image) {}
+    ImageReference(const ImageReference&) = delete;
+    ImageReference& operator=(const ImageReference&) = delete;
+    ImageReference(ImageReference&& other) noexcept : image_(other.image_) { other.image_ = nullptr; }
+    ImageReference& operator=(ImageReference&& other) noexcept {
+        if (this != &other) {
+            reset();
+            image_ = other.image_;
+            other.image_ = nullptr;
+        }
+        return *this;
+    }
+    ~ImageReference() { reset(); }
+
+    VipsImage* get() const { return image_; }
+    VipsImage** out() {
+        reset();
+        return &image_;
+    }
+    explicit operator bool() const { return image_ != nullptr; }
+
+private:
+    void reset() {
+        if (image_) g_object_unref(image_);
+        image_ = nullptr;
+    }
+    VipsImage* image_ = nullptr;
+};
+
+// Owns one reference to a GObject of another kind (a target).
+template <typename Object>
+class ObjectReference {
+public:
+    explicit ObjectReference(Object* object) : object_(object) {}
+    ObjectReference(const ObjectReference&) = delete;
+    ObjectReference& operator=(const ObjectReference&) = delete;
+    ~ObjectReference() {
+        if (object_) g_object_unref(object_);
+    }
+    Object* get() const { return object_; }
+
+private:
+    Object* object_;
+};
+
+// Owns a g_malloc'd buffer that libvips hands back.
+struct GlibFree {
+    void operator()(void* memory) const { g_free(memory); }
+};
+
+void discardLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+bool vipsStarted = false;
+std::once_flag vipsStartOnce;
+
+// libvips is process-wide state; it is set up once, on first use.
+void startVips() {
+    // Each decoding thread would otherwise get its own malloc arena and keep its peak.
+    mallopt(M_ARENA_MAX, 2);
+    if (VIPS_INIT("pixfetch") != 0) return;
+    vips_concurrency_set(4);
+    // Cached operations would keep a finished picture's pixels alive into the next one.
+    vips_cache_set_max(0);
+    g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
+                                                          G_LOG_FLAG_RECURSION),
+                      discardLogMessage, nullptr);
+    vips_operation_block_set("VipsForeignLoad", TRUE);
+    for (const char* loader : {"VipsForeignLoadJpeg", "VipsForeignLoadPng", "VipsForeignLoadNsgif",
+                               "VipsForeignLoadWebp", "VipsForeignLoadTiff",
+                               "VipsForeignLoadHeif"}) {
+        vips_operation_block_set(loader, FALSE);
+    }
+    vipsStarted = true;
+}
+
+enum class LoadRoute { thumbnailFromBuffer, firstImageThenThumbnail, refused };
+
+// thumbnail_buffer would take a HEIF's embedded preview or a smaller TIFF pyramid page, so
+// those are loaded as their first (primary) image and scaled from that.
+LoadRoute routeForLoader(const char* loader) {
+    if (loader == nullptr) return LoadRoute::refused;
+    std::string_view name(loader);
+    if (name == "jpegload_buffer" || name == "pngload_buffer" || name == "gifload_buffer" ||
+        name == "webpload_buffer") {
+        return LoadRoute::thumbnailFromBuffer;
+    }
+    if (name == "heifload_buffer" || name == "tiffload_buffer") {
+        return LoadRoute::firstImageThenThumbnail;
+    }
+    return LoadRoute::refused;
+}
+
+ImageReference thumbnailOf(std::span<const std::uint8_t> data, int longestSide) {
+    const char* loader = vips_foreign_find_load_buffer(data.data(), data.size());
+    ImageReference thumbnail;
+    switch (routeForLoader(loader)) {
+        case LoadRoute::refused:
+            return {};
+        case LoadRoute::thumbnailFromBuffer:
+            // fail_on given as an argument is ignored by thumbnail_buffer; the loader's option
+            // string is honoured. A truncated file must fail instead of coming out half grey.
+            if (vips_thumbnail_buffer(const_cast<std::uint8_t*>(data.data()), data.size(),
+                                      thumbnail.out(), longestSide, "height", longestSide, "size",
+                                      VIPS_SIZE_DOWN, "option_string", "fail_on=truncated",
+                                      nullptr) != 0) {
+                return {};
+            }
+            return thumbnail;
+        case LoadRoute::firstImageThenThumbnail: {
+            ImageReference full(vips_image_new_from_buffer(
+                data.data(), data.size(), "", "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr));
+            if (!full) return {};
+            if (vips_thumbnail_image(full.get(), thumbnail.out(), longestSide, "height",
+                                     longestSide, "size", VIPS_SIZE_DOWN, nullptr) != 0) {
+                return {};
+            }
+            return thumbnail;
+        }
+    }
+    return {};
+}
+
+// Pixels tagged with an RGB profile (Display P3, Adobe RGB, ...) are brought to sRGB before
+// the profile is stripped on save; untagged pixels are taken as they are.
+ImageReference inSrgb(ImageReference image) {
+    if (vips_image_get_typeof(image.get(), VIPS_META_ICC_NAME) == 0) return image;
+    int depth = vips_image_get_format(image.get()) == VIPS_FORMAT_USHORT ? 16 : 8;
+    ImageReference converted;
+    if (vips_icc_transform(image.get(), converted.out(), "srgb", "embedded", TRUE, "depth", depth,
+                           nullptr) != 0) {
+        return {};
+    }
+    return converted;
+}
+
+struct PngCollector {
+    std::vector<std::uint8_t> bytes;
+    std::size_t byteCeiling = 0;
+};
+
+// Refusing the write fails the encode at once, so a PNG that will not fit costs little.
+gint64 collectPngBytes(VipsTargetCustom*, const void* data, gint64 length, gpointer user) {
+    auto* collector = static_cast<PngCollector*>(user);
+    auto count = static_cast<std::size_t>(length);
+    if (collector->bytes.size() + count > collector->byteCeiling) return -1;
+    try {
+        const auto* first = static_cast<const std::uint8_t*>(data);
+        collector->bytes.insert(collector->bytes.end(), first, first + count);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return length;
+}
+
+class VipsScaledPicture final : public ScaledPicture {
+public:
+    explicit VipsScaledPicture(ImageReference pixels) : pixels_(std::move(pixels)) {}
+
+    std::int64_t width() const override { return vips_image_get_width(pixels_.get()); }
+    std::int64_t height() const override { return vips_image_get_height(pixels_.get()); }
+
+    std::optional<std::vector<std::uint8_t>> encodePng(std::size_t byteCeiling) override {
+        PngCollector collector{{}, byteCeiling};
+        ObjectReference<VipsTargetCustom> target(vips_target_custom_new());
+        g_signal_connect(target.get(), "write", G_CALLBACK(collectPngBytes), &collector);
+        int status = vips_pngsave_target(pixels_.get(), VIPS_TARGET(target.get()), "strip", TRUE,
+                                         nullptr);
+        vips_error_clear();
+        if (status != 0) return std::nullopt;
+        return std::move(collector.bytes);
+    }
+
+    std::optional<std::vector<std::uint8_t>> encodeJpeg(int quality) override {
+        VipsImage* opaque = opaquePixels();
+        if (opaque == nullptr) return std::nullopt;
+        void* buffer = nullptr;
+        std::size_t length = 0;
+        int status = vips_jpegsave_buffer(opaque, &buffer, &length, "Q", quality, "strip", TRUE,
+                                          nullptr);
+        std::unique_ptr<void, GlibFree> owned(buffer);
+        vips_error_clear();
+        if (status != 0 || buffer == nullptr) return std::nullopt;
+        try {
+            const auto* first = static_cast<const std::uint8_t*>(buffer);
+            return std::vector<std::uint8_t>(first, first + length);
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;
+        }
+    }
+
+private:
+    // JPEG has no alpha; libvips would flatten onto black on its own, photos expect white.
+    VipsImage* opaquePixels() {
+        if (!vips_image_hasalpha(pixels_.get())) return pixels_.get();
+        if (!flattened_) {
+            double white = vips_image_get_format(pixels_.get()) == VIPS_FORMAT_USHORT ? 65535 : 255;
+            VipsArrayDouble* background = vips_array_double_newv(1, white);
+            ImageReference flat;
+            int status = vips_flatten(pixels_.get(), flat.out(), "background", background, nullptr);
+            vips_area_unref(VIPS_AREA(background));
+            if (status != 0) return nullptr;
+            flattened_ = std::move(flat);
+        }
+        return flattened_.get();
+    }
+
+    ImageReference pixels_;
+    ImageReference flattened_;
+};
+
+}  // namespace
+
+std::unique_ptr<ScaledPicture> VipsCodec::scale(std::span<const std::uint8_t> data,
+                                                int longestSide) {
+    std::call_once(vipsStartOnce, startVips);
+    if (!vipsStarted) return nullptr;
+    vips_error_clear();
+
+    ImageReference thumbnail = thumbnailOf(data, longestSide);
+    ImageReference upright = thumbnail ? inSrgb(std::move(thumbnail)) : ImageReference();
+    // Decoded once, here: every encoding attempt then reads these pixels, and a sequential
+    // loader is never asked to read its source a second time.
+    ImageReference pixels(upright ? vips_image_copy_memory(upright.get()) : nullptr);
+    vips_error_clear();
+    if (!pixels) return nullptr;
+    return std::make_unique<VipsScaledPicture>(std::move(pixels));
+}
+
+}  // namespace pixfetch
