@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+#include "pixfetch/session/picker_item.h"
+
+namespace pixfetch {
+
+inline constexpr int mostPickedPictures = 12;
+
+// The system's picture picker: images only, at most 12, the chosen items in the order the
+// picker reports them.
+class PhotosPicker {
+public:
+    virtual ~PhotosPicker() = default;
+
+    // Shows the picker; `onClose` runs once, later, on the main thread, with the choice (empty
+    // when the user cancelled or the picker failed).
+    virtual void present(std::function<void(Selection chosen)> onClose) = 0;
+};
+
+}  // namespace pixfetch
