@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang-14, ASan + UBSan) and runs one or all of them.
+#   fuzz/run.sh TARGET SECONDS   one target, e.g. fuzz/run.sh fuzz_export_naming 600
+#   fuzz/run.sh all SECONDS      every target at once, each for SECONDS
+# Corpora grow in build-fuzz/corpus/TARGET (seeded from the test fixtures and fuzz/seeds/TARGET),
+# crashing inputs land in build-fuzz/findings/TARGET, logs in build-fuzz/logs/TARGET.log.
+# Exits non-zero when a target finds a crash, a leak, a time-out or runs out of memory.
+# LUMETRA_FUZZ_BUILD overrides the build directory; LUMETRA_FUZZ_NO_BUILD=1 skips the build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+usage() {
+  echo "usage: fuzz/run.sh TARGET|all SECONDS" >&2
+  exit 2
+}
+(($# == 2)) || usage
+which_target=$1
+seconds=$2
+[[ $seconds =~ ^[0-9]+$ ]] || usage
+
+build=${LUMETRA_FUZZ_BUILD:-build-fuzz}
+
+# Per target: the libFuzzer options and where its seeds come from. Pictures are cut to a small
+# max_len with a per-input time-out, so that one slow input shows as a finding, not a stall.
+declare -A options seeds
+options[fuzz_bounded_image_data]="-max_len=65536 -timeout=10 -rss_limit_mb=2048"
+seeds[fuzz_bounded_image_data]="pixfetch/export/tests/fixtures tests/hostile/fixtures"
+options[fuzz_export_naming]="-max_len=512 -timeout=5"
+seeds[fuzz_export_naming]="fuzz/seeds/fuzz_export_naming"
+options[fuzz_picker_result_read]="-max_len=4096 -timeout=5"
+seeds[fuzz_picker_result_read]="fuzz/seeds/fuzz_picker_result_read"
+all_targets=(fuzz_bounded_image_data fuzz_export_naming fuzz_picker_result_read)
+
+if [[ $which_target == all ]]; then
+  targets=("${all_targets[@]}")
+elif [[ -n ${options[$which_target]:-} ]]; then
+  targets=("$which_target")
+else
+  echo "fuzz/run.sh: unknown target $which_target (known: ${all_targets[*]})" >&2
+  exit 2
+fi
+
+if [[ ${LUMETRA_FUZZ_NO_BUILD:-0} != 1 ]]; then
+  if [[ ! -f $build/CMakeCache.txt ]]; then
+    CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DLUMETRA_FUZZ=ON -DLUMETRA_TESTS=OFF >/dev/null
+  fi
+  cmake --build "$build" --target "${targets[@]}"
+fi
+
+# Seeds: every regular file of the seed folders that fits the target's max_len.
+prepare_corpus() {
+  local target=$1 corpus=$build/corpus/$1 limit folder file
+  limit=$(sed -n 's/.*-max_len=\([0-9]*\).*/\1/p' <<<"${options[$target]}")
+  mkdir -p "$corpus"
+  for folder in ${seeds[$target]}; do
+    [[ -d $folder ]] || continue
+    for file in "$folder"/*; do
+      [[ -f $file && $(stat -c %s "$file") -le $limit ]] || continue
+      cp -f "$file" "$corpus/seed-$(basename "$file")"
+    done
+  done
+}
+
+run_target() {
+  local target=$1 findings=$build/findings/$1
+  mkdir -p "$findings" "$build/logs"
+  # Leak reports fail the run; library-internal one-time allocations are suppressed by name.
+  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+    LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$build/fuzz/$target" ${options[$target]} -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$findings/" "$build/corpus/$target" >"$build/logs/$target.log" 2>&1
+}
+
+declare -A pids
+for target in "${targets[@]}"; do
+  [[ -x $build/fuzz/$target ]] || { echo "fuzz/run.sh: $build/fuzz/$target was not built" >&2; exit 1; }
+  prepare_corpus "$target"
+  run_target "$target" &
+  pids[$target]=$!
+done
+
+failed=0
+for target in "${targets[@]}"; do
+  if wait "${pids[$target]}"; then
+    verdict=ok
+  else
+    verdict=FAILED
+    failed=1
+  fi
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/$target.log" | tail -1)
+  echo "fuzz: $target ${seconds}s executions=${executions:-?} corpus=$(ls "$build/corpus/$target" | wc -l) $verdict"
+  if [[ $verdict == FAILED ]]; then
+    grep -m1 -E 'ERROR|SUMMARY|runtime error|Test unit written' "$build/logs/$target.log" >&2 || true
+    echo "fuzz: see $build/logs/$target.log" >&2
+  fi
+done
+exit "$failed"
