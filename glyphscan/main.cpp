@@ -1,0 +1,9 @@
+#include "glyphscan/command/recognition_command.h"
+#include "glyphscan/platform/leptonica_decoder.h"
+#include "glyphscan/platform/tesseract_recognizer.h"
+
+int main(int argc, char** argv) {
+    glyphscan::LeptonicaDecoder decoder;
+    glyphscan::TesseractRecognizer recognizer(GLYPHSCAN_TESSDATA_DIR, "eng");
+    return glyphscan::glyphscanMain(argc, argv, decoder, recognizer);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "glyphscan/recognition/picture_decoder.h"
+
+namespace glyphscan {
+
+// Decodes with Leptonica: the first image of the file, as stored (no orientation tag is
+// applied), transparency composited onto white.
+class LeptonicaDecoder final : public PictureDecoder {
+public:
+    LeptonicaDecoder();
+
+    std::optional<Picture> decodeFile(const std::string& path) override;
+    std::optional<Picture> decodeBytes(std::span<const std::uint8_t> bytes);
+};
+
+}  // namespace glyphscan

@@ -1,0 +1,90 @@
+#include "glyphscan/platform/tesseract_recognizer.h"
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <memory>
+
+#include "glyphscan/platform/leptonica_quiet.h"
+#include "glyphscan/recognition/box_mapping.h"
+
+namespace glyphscan {
+namespace {
+
+struct TessBaseApiCloser {
+    void operator()(tesseract::TessBaseAPI* api) const {
+        api->End();
+        delete api;
+    }
+};
+
+struct TextDeleter {
+    void operator()(char* text) const { delete[] text; }
+};
+
+// Tesseract's progress and diagnostic lines ("Estimating resolution as ...") go to the file
+// named here instead of standard error.
+constexpr const char* kDiagnosticsSink = "/dev/null";
+
+}  // namespace
+
+TesseractRecognizer::TesseractRecognizer(std::string dataDirectory, std::string language)
+    : dataDirectory_(std::move(dataDirectory)), language_(std::move(language)) {}
+
+Result<std::vector<TextObservation>, RecognitionError> TesseractRecognizer::recognize(
+    const Picture& picture, const RecognitionSettings& settings) {
+    silenceLeptonica();
+    const std::unique_ptr<tesseract::TessBaseAPI, TessBaseApiCloser> api(new tesseract::TessBaseAPI());
+    api->SetVariable("debug_file", kDiagnosticsSink);
+
+    // Both levels run the LSTM engine: the installed English model has no other.
+    // Tesseract has neither a minimum text height nor automatic language detection, so those
+    // settings are not applied.
+    std::vector<std::string> initNames;
+    std::vector<std::string> initValues;
+    if (settings.languageCorrection == LanguageCorrection::off) {
+        initNames = {"load_system_dawg", "load_freq_dawg"};
+        initValues = {"0", "0"};
+    }
+    if (api->Init(dataDirectory_.c_str(), language_.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &initNames,
+                  &initValues, false) != 0) {
+        return RecognitionError{"the language data \"" + language_ + "\" could not be loaded from " +
+                                dataDirectory_ + "."};
+    }
+    api->SetPageSegMode(tesseract::PSM_AUTO);
+    const int pixelBytes = bytesPerPixel(picture.layout);
+    api->SetImage(picture.pixels.data(), picture.width, picture.height, pixelBytes, picture.width * pixelBytes);
+    if (picture.pixelsPerInch > 0) {
+        api->SetSourceResolution(picture.pixelsPerInch);
+    }
+    if (api->Recognize(nullptr) != 0) {
+        return RecognitionError{"Tesseract could not recognise the picture."};
+    }
+
+    std::vector<TextObservation> observations;
+    const std::unique_ptr<tesseract::ResultIterator> line(api->GetIterator());
+    if (!line) {
+        return observations;
+    }
+    constexpr auto level = tesseract::RIL_TEXTLINE;
+    do {
+        if (line->Empty(level)) {
+            continue;
+        }
+        PixelBox box;
+        if (!line->BoundingBox(level, &box.left, &box.top, &box.right, &box.bottom)) {
+            continue;
+        }
+        const std::unique_ptr<char[], TextDeleter> text(line->GetUTF8Text(level));
+        TextObservation observation;
+        if (text) {
+            observation.candidates.push_back(
+                TextCandidate{.text = text.get(), .confidence = line->Confidence(level) / 100.0f});
+        }
+        observation.box = normalizeTopLeftPixelBox(box, picture.width, picture.height);
+        observations.push_back(std::move(observation));
+    } while (line->Next(level));
+    return observations;
+}
+
+}  // namespace glyphscan

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "glyphscan/recognition/picture.h"
+#include "glyphscan/result/result_type.h"
+
+namespace glyphscan {
+
+enum class RecognitionLevel { accurate, fast };
+enum class LanguageCorrection { off, on };
+enum class LanguageDetection { configured, automatic };
+
+// What the command asks of a recogniser; an engine applies the settings it has a match for.
+struct RecognitionSettings {
+    RecognitionLevel level = RecognitionLevel::accurate;
+    LanguageCorrection languageCorrection = LanguageCorrection::on;
+    float minimumTextHeight = 0.0f;  // fraction of the picture height
+    LanguageDetection languageDetection = LanguageDetection::configured;
+};
+
+struct TextCandidate {
+    std::string text;
+    float confidence = 0.0f;  // 0 to 1
+};
+
+// Normalised to the picture, origin at the lower-left corner.
+struct NormalizedBox {
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+};
+
+struct TextObservation {
+    std::vector<TextCandidate> candidates;  // best first; may be empty
+    NormalizedBox box;
+};
+
+struct RecognitionError {
+    std::string description;  // a readable sentence
+};
+
+class TextRecognizer {
+public:
+    virtual ~TextRecognizer() = default;
+    virtual Result<std::vector<TextObservation>, RecognitionError> recognize(
+        const Picture& picture, const RecognitionSettings& settings) = 0;
+};
+
+}  // namespace glyphscan
