@@ -29,7 +29,12 @@ options[fuzz_export_naming]="-max_len=512 -timeout=5"
 seeds[fuzz_export_naming]="fuzz/seeds/fuzz_export_naming"
 options[fuzz_picker_result_read]="-max_len=4096 -timeout=5"
 seeds[fuzz_picker_result_read]="fuzz/seeds/fuzz_picker_result_read"
-all_targets=(fuzz_bounded_image_data fuzz_export_naming fuzz_picker_result_read)
+options[fuzz_picker_files_list]="-max_len=4096 -timeout=5"
+seeds[fuzz_picker_files_list]="fuzz/seeds/fuzz_picker_files_list"
+options[fuzz_portal_uris]="-max_len=4096 -timeout=5"
+seeds[fuzz_portal_uris]="fuzz/seeds/fuzz_portal_uris"
+all_targets=(fuzz_bounded_image_data fuzz_export_naming fuzz_picker_result_read
+  fuzz_picker_files_list fuzz_portal_uris)
 
 if [[ $which_target == all ]]; then
   targets=("${all_targets[@]}")
