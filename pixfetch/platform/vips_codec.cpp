@@ -97,11 +97,11 @@ enum class LoadRoute { thumbnailFromBuffer, firstImageThenThumbnail, refused };
 LoadRoute routeForLoader(const char* loader) {
     if (loader == nullptr) return LoadRoute::refused;
     std::string_view name(loader);
-    if (name == "jpegload_buffer" || name == "pngload_buffer" || name == "gifload_buffer" ||
-        name == "webpload_buffer") {
+    if (name == "VipsForeignLoadJpegBuffer" || name == "VipsForeignLoadPngBuffer" ||
+        name == "VipsForeignLoadNsgifBuffer" || name == "VipsForeignLoadWebpBuffer") {
         return LoadRoute::thumbnailFromBuffer;
     }
-    if (name == "heifload_buffer" || name == "tiffload_buffer") {
+    if (name == "VipsForeignLoadHeifBuffer" || name == "VipsForeignLoadTiffBuffer") {
         return LoadRoute::firstImageThenThumbnail;
     }
     return LoadRoute::refused;

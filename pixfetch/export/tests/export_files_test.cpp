@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "pixfetch/export/tests/fake_export_services.h"
+#include "pixfetch/platform/export_files.h"
+
+namespace {
+
+using namespace pixfetch;
+using fakes::TemporaryDirectory;
+
+// Sets or clears one environment variable for the life of the object.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) previous_ = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        if (previous_) ::setenv(name_, previous_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+struct TemporaryDirectoryCase {
+    const char* name;
+    const char* value;  // nullptr: unset
+    const char* expected;
+};
+
+class PixfetchExportTemporaryDirectory : public ::testing::TestWithParam<TemporaryDirectoryCase> {};
+
+TEST_P(PixfetchExportTemporaryDirectory, FromTmpdirWhenAbsolute) {
+    ScopedEnvironment tmpdir("TMPDIR", GetParam().value);
+    EXPECT_EQ(PosixExportFileSystem().temporaryDirectory(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PixfetchExportTemporaryDirectory,
+    ::testing::Values(TemporaryDirectoryCase{"unset", nullptr, "/tmp"},
+                      TemporaryDirectoryCase{"empty", "", "/tmp"},
+                      TemporaryDirectoryCase{"relative", "scratch/tmp", "/tmp"},
+                      TemporaryDirectoryCase{"absolute", "/var/tmp/user", "/var/tmp/user"},
+                      TemporaryDirectoryCase{"trailing_slashes", "/var/tmp//", "/var/tmp"},
+                      TemporaryDirectoryCase{"root", "/", ""}),
+    [](const ::testing::TestParamInfo<TemporaryDirectoryCase>& info) { return info.param.name; });
+
+std::string readFile(const std::string& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+TEST(PixfetchExportFiles, PrivateDirectoryWithParentsButNeverReused) {
+    TemporaryDirectory temporary;
+    PosixExportFileSystem fileSystem;
+    std::string path = temporary.path() + "/missing/parents/export";
+    mode_t previousMask = ::umask(0);  // a permissive umask must not widen the directory
+
+    auto created = fileSystem.createPrivateDirectory(path);
+    auto again = fileSystem.createPrivateDirectory(path);
+    ::umask(previousMask);
+
+    EXPECT_FALSE(created.has_value()) << created->description;
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_NE(again->description.find("File exists"), std::string::npos) << again->description;
+}
+
+TEST(PixfetchExportFiles, AtomicWriteReplacesWhole) {
+    TemporaryDirectory temporary;
+    PosixExportFileSystem fileSystem;
+    std::string path = temporary.path() + "/1-a.png";
+    std::ofstream(path) << "old contents";
+    std::vector<std::uint8_t> bytes(100'000, 'n');
+
+    EXPECT_EQ(fileSystem.writeFileAtomically(path, bytes), WriteOutcome::written);
+
+    EXPECT_EQ(readFile(path), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(temporary.entries(), (std::vector<std::string>{"1-a.png"}));
+}
+
+TEST(PixfetchExportFiles, FailedWriteLeavesNoFileAtEitherName) {
+    TemporaryDirectory temporary;
+    PosixExportFileSystem fileSystem;
+    std::vector<std::uint8_t> bytes(64 * 1024, 'x');
+
+    // A file-size limit makes the write stop part way, as a full disk would.
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    struct rlimit small = previous;
+    small.rlim_cur = 4096;
+    auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    WriteOutcome outcome = fileSystem.writeFileAtomically(temporary.path() + "/1-a.png", bytes);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(outcome, WriteOutcome::failed);
+    EXPECT_TRUE(temporary.entries().empty());
+    EXPECT_EQ(fileSystem.writeFileAtomically(temporary.path() + "/missing/1-a.png", bytes),
+              WriteOutcome::failed);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "pixfetch/export/export_naming.h"
+
+namespace {
+
+using namespace pixfetch;
+
+struct NameCase {
+    const char* suggestedName;
+    int position;
+    const char* mimeType;
+    const char* fileName;
+};
+
+class PixfetchExportNaming : public testing::TestWithParam<NameCase> {};
+
+TEST_P(PixfetchExportNaming, DisplayNameAndDiskName) {
+    const NameCase& expected = GetParam();
+    std::string fileName = exportedFileName(expected.suggestedName, expected.position, expected.mimeType);
+    EXPECT_EQ(fileName, expected.fileName);
+    EXPECT_EQ(onDiskName(expected.position, fileName),
+              std::to_string(expected.position) + "-" + expected.fileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PixfetchExportNaming,
+    testing::Values(NameCase{"IMG_0001.HEIC", 1, "image/png", "IMG_0001.png"},
+                    NameCase{"IMG_0042.HEIC", 3, "image/jpeg", "IMG_0042.jpg"},
+                    NameCase{"a/b/c.heic", 2, "image/png", "c.png"},
+                    NameCase{"/abs/dir/photo.jpeg//", 2, "image/jpeg", "photo.jpg"},
+                    NameCase{"archive.tar.gz", 1, "image/png", "archive.tar.png"},
+                    NameCase{"no_dot", 1, "image/jpeg", "no_dot.jpg"},
+                    NameCase{".hidden", 1, "image/png", ".hidden.png"},
+                    NameCase{"dir.d/.profile.x", 1, "image/png", ".profile.png"},
+                    NameCase{"trailing.", 1, "image/png", "trailing.png"},
+                    NameCase{"", 4, "image/png", "Photo 4.png"},
+                    NameCase{"///", 7, "image/jpeg", "Photo 7.jpg"},
+                    NameCase{"dir/", 5, "image/png", "dir.png"},
+                    NameCase{"Été 📷.HEIC", 1, "image/png", "Été 📷.png"}));
+
+TEST(PixfetchExportNaming, UuidIsVersionFourInUpperCase) {
+    std::array<std::uint8_t, 16> allOnes;
+    allOnes.fill(0xFF);
+    std::array<std::uint8_t, 16> allZeros{};
+    EXPECT_EQ(uuidText(allOnes), "FFFFFFFF-FFFF-4FFF-BFFF-FFFFFFFFFFFF");
+    EXPECT_EQ(uuidText(allZeros), "00000000-0000-4000-8000-000000000000");
+    std::array<std::uint8_t, 16> counting{};
+    for (std::size_t index = 0; index < counting.size(); ++index) {
+        counting[index] = static_cast<std::uint8_t>(index * 17);
+    }
+    EXPECT_TRUE(std::regex_match(uuidText(counting),
+                                 std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")));
+}
+
+}  // namespace

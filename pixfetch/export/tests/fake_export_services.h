@@ -1,0 +1,84 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pixfetch/export/export_file_system.h"
+#include "pixfetch/export/picture_codec.h"
+#include "pixfetch/platform/export_files.h"
+
+namespace pixfetch::fakes {
+
+// What the fake codec does with a source, keyed by the source's bytes taken as text.
+struct FakePictureBehaviour {
+    std::int64_t width = 10;
+    std::int64_t height = 10;
+    std::optional<std::size_t> pngSize;           // nothing: the PNG encode fails
+    std::vector<std::pair<int, std::size_t>> jpegSizeByQuality;  // a missing quality: that encode fails
+};
+
+// Scales nothing; hands back encodings of chosen lengths, so the byte ceiling and the
+// quality ladder can be driven exactly.
+class FakeCodec final : public PictureCodec {
+public:
+    void define(const std::string& key, FakePictureBehaviour behaviour) {
+        behaviours_[key] = std::move(behaviour);
+    }
+
+    std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data, int longestSide) override;
+
+    std::vector<std::string> scaledKeys;  // every source decoded, in order
+    std::vector<std::string> encodings;   // "png" or "jpeg<Q>", in order
+
+private:
+    std::map<std::string, FakePictureBehaviour> behaviours_;
+};
+
+// The real file system, rooted in a chosen temporary directory, with writes that can be
+// made to fail.
+class ScopedFileSystem final : public ExportFileSystem {
+public:
+    enum class Writes { succeed, fail };
+
+    ScopedFileSystem(std::string temporaryDirectory, Writes writes)
+        : temporaryDirectory_(std::move(temporaryDirectory)), writes_(writes) {}
+
+    std::string temporaryDirectory() override { return temporaryDirectory_; }
+    std::array<std::uint8_t, 16> randomBytes() override { return real_.randomBytes(); }
+    std::optional<FileSystemError> createPrivateDirectory(const std::string& path) override {
+        createdDirectories.push_back(path);
+        return real_.createPrivateDirectory(path);
+    }
+    WriteOutcome writeFileAtomically(const std::string& path,
+                                     std::span<const std::uint8_t> bytes) override {
+        if (writes_ == Writes::fail) return WriteOutcome::failed;
+        return real_.writeFileAtomically(path, bytes);
+    }
+    void removeDirectoryTree(const std::string& path) override { real_.removeDirectoryTree(path); }
+
+    std::vector<std::string> createdDirectories;
+
+private:
+    PosixExportFileSystem real_;
+    std::string temporaryDirectory_;
+    Writes writes_;
+};
+
+std::vector<std::uint8_t> bytesOf(const std::string& text);
+
+// A fresh directory under the build's temporary area, removed with the object.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory();
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+    ~TemporaryDirectory();
+    const std::string& path() const { return path_; }
+    std::vector<std::string> entries() const;  // names directly inside, sorted
+
+private:
+    std::string path_;
+};
+
+}  // namespace pixfetch::fakes
