@@ -1,0 +1,20 @@
+// Any file glyphscan is given goes through this decoder first.
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "glyphscan/platform/leptonica_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static glyphscan::LeptonicaDecoder decoder;
+    auto picture = decoder.decodeBytes(std::span(data, size));
+    if (!picture) return 0;
+    // The recogniser reads exactly width × height pixels of the stated layout.
+    std::size_t expected = static_cast<std::size_t>(picture->width) *
+                           static_cast<std::size_t>(picture->height) *
+                           static_cast<std::size_t>(glyphscan::bytesPerPixel(picture->layout));
+    if (picture->width <= 0 || picture->height <= 0 || picture->pixels.size() != expected) {
+        std::abort();
+    }
+    return 0;
+}
