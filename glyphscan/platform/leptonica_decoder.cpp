@@ -8,6 +8,7 @@
 
 #include "glyphscan/platform/leptonica_quiet.h"
 #include "glyphscan/platform/pix_handle.h"
+#include "glyphscan/platform/quiet_standard_error.h"
 
 namespace glyphscan {
 namespace {
@@ -110,6 +111,7 @@ std::optional<Picture> LeptonicaDecoder::decodeBytes(std::span<const std::uint8_
     if (bytes.empty()) {
         return std::nullopt;
     }
+    const QuietStandardError quiet;
     // For files with several images Leptonica's memory reader returns the first one.
     PixHandle decoded(pixReadMem(bytes.data(), bytes.size()));
     if (!decoded) {

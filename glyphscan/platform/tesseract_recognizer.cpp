@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "glyphscan/platform/leptonica_quiet.h"
+#include "glyphscan/platform/quiet_standard_error.h"
 #include "glyphscan/recognition/box_mapping.h"
 
 namespace glyphscan {
@@ -34,6 +35,7 @@ TesseractRecognizer::TesseractRecognizer(std::string dataDirectory, std::string 
 Result<std::vector<TextObservation>, RecognitionError> TesseractRecognizer::recognize(
     const Picture& picture, const RecognitionSettings& settings) {
     silenceLeptonica();
+    const QuietStandardError quiet;
     const std::unique_ptr<tesseract::TessBaseAPI, TessBaseApiCloser> api(new tesseract::TessBaseAPI());
     api->SetVariable("debug_file", kDiagnosticsSink);
 

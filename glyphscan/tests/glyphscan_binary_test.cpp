@@ -1,0 +1,188 @@
+// Runs the built program and checks its exact output bytes and exit status.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "glyphscan/result/result_document.h"
+#include "tests/support/run_process.h"
+
+namespace glyphscan {
+namespace {
+
+namespace fs = std::filesystem;
+using lumetra::testing::ProcessOutcome;
+using lumetra::testing::ProcessRequest;
+using lumetra::testing::runProcess;
+
+const std::string kFixtures = GLYPHSCAN_FIXTURES;
+
+ProcessOutcome runGlyphscan(std::vector<std::string> arguments, std::optional<std::string> workingDirectory = {}) {
+    ProcessRequest request;
+    request.program = GLYPHSCAN_BINARY;
+    request.arguments = std::move(arguments);
+    request.workingDirectory = std::move(workingDirectory);
+    return runProcess(request);
+}
+
+std::string fixture(const std::string& name) {
+    return kFixtures + "/" + name;
+}
+
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        std::string pattern = (fs::temp_directory_path() / "glyphscan-test-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~ScratchDirectory() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct FailureCase {
+    const char* label;
+    std::function<std::vector<std::string>(const ScratchDirectory&)> arguments;
+    const char* expectedError;
+};
+
+void PrintTo(const FailureCase& testCase, std::ostream* out) {
+    *out << testCase.label;
+}
+
+class GlyphscanFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(GlyphscanFailure, PrintsOneLineOnStandardErrorAndExitsWithOne) {
+    const ScratchDirectory scratch;
+    const ProcessOutcome outcome = runGlyphscan(GetParam().arguments(scratch), scratch.path().string());
+    EXPECT_EQ(outcome.standardOutput, "");
+    EXPECT_EQ(outcome.standardError, std::string(GetParam().expectedError) + "\n");
+    EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+const char* const kUsage = "usage: glyphscan <image-path>";
+const char* const kUndecodable = "The selected picture cannot be decoded.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlyphscanFailure,
+    ::testing::Values(
+        FailureCase{"no_argument", [](const auto&) { return std::vector<std::string>{}; }, kUsage},
+        FailureCase{"two_arguments_first_good",
+                    [](const auto&) { return std::vector<std::string>{fixture("two_lines.png"), "extra"}; }, kUsage},
+        FailureCase{"dash_option_is_a_path", [](const auto&) { return std::vector<std::string>{"--help"}; },
+                    kUndecodable},
+        FailureCase{"missing_file", [](const auto&) { return std::vector<std::string>{fixture("absent.png")}; },
+                    kUndecodable},
+        FailureCase{"directory", [](const auto&) { return std::vector<std::string>{kFixtures}; }, kUndecodable},
+        FailureCase{"not_a_picture",
+                    [](const auto&) { return std::vector<std::string>{fixture("not_a_picture.png")}; }, kUndecodable},
+        FailureCase{"empty_file",
+                    [](const ScratchDirectory& scratch) {
+                        const fs::path empty = scratch.path() / "empty.png";
+                        std::ofstream{empty};
+                        return std::vector<std::string>{empty.string()};
+                    },
+                    kUndecodable},
+        FailureCase{"truncated_png",
+                    [](const ScratchDirectory& scratch) {
+                        const fs::path cut = scratch.path() / "cut.png";
+                        fs::copy_file(fixture("two_lines.png"), cut);
+                        fs::resize_file(cut, 200);
+                        return std::vector<std::string>{cut.string()};
+                    },
+                    kUndecodable},
+        FailureCase{"url_is_not_parsed",
+                    [](const auto&) { return std::vector<std::string>{"file://" + fixture("two_lines.png")}; },
+                    kUndecodable}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Glyphscan, PictureWithoutTextGivesTheEmptyDocument) {
+    const ProcessOutcome outcome = runGlyphscan({fixture("blank.png")});
+    EXPECT_EQ(outcome.standardOutput, R"({"tokens":[]})");
+    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_EQ(outcome.exitStatus, 0);
+}
+
+struct RecognitionCase {
+    const char* label;
+    const char* picture;
+    std::vector<std::string> expectedTexts;
+};
+
+void PrintTo(const RecognitionCase& testCase, std::ostream* out) {
+    *out << testCase.picture;
+}
+
+class GlyphscanRecognition : public ::testing::TestWithParam<RecognitionCase> {};
+
+TEST_P(GlyphscanRecognition, PrintsOneTrimmedTokenPerLine) {
+    const ProcessOutcome outcome = runGlyphscan({fixture(GetParam().picture)});
+    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_EQ(outcome.exitStatus, 0);
+    ASSERT_FALSE(outcome.standardOutput.empty());
+    EXPECT_EQ(outcome.standardOutput.back(), '}');
+    const auto document = readRecognitionDocument(outcome.standardOutput);
+    ASSERT_TRUE(document.hasValue()) << outcome.standardOutput;
+    std::vector<std::string> texts;
+    for (const RecognizedToken& token : document.value().tokens()) {
+        texts.push_back(token.text());
+        EXPECT_GT(token.confidence(), 0.5f);
+        EXPECT_LE(token.confidence(), 1.0f);
+        EXPECT_GE(token.x(), 0.0);
+        EXPECT_GE(token.y(), 0.0);
+        EXPECT_LE(token.x() + token.width(), 1.0);
+        EXPECT_LE(token.y() + token.height(), 1.0);
+    }
+    EXPECT_EQ(texts, GetParam().expectedTexts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, GlyphscanRecognition,
+    ::testing::Values(RecognitionCase{"two_lines", "two_lines.png", {"Quick brown foxes", "jump over lazy dogs"}},
+                      RecognitionCase{"first_page_only", "two_pages.tif", {"First page words"}},
+                      RecognitionCase{"orientation_tag_ignored", "oriented_6.jpg", {"Stored upright text"}},
+                      RecognitionCase{"transparent_rgba", "transparent_rgba.png", {"Hidden ink text"}},
+                      RecognitionCase{"transparent_gray_alpha", "transparent_gray_alpha.png", {"Hidden ink text"}},
+                      RecognitionCase{"transparent_palette", "transparent_palette.png", {"Hidden ink text"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Glyphscan, BoxesHaveTheirOriginAtTheLowerLeft) {
+    const ProcessOutcome outcome = runGlyphscan({fixture("top_and_bottom.png")});
+    const auto document = readRecognitionDocument(outcome.standardOutput);
+    ASSERT_TRUE(document.hasValue()) << outcome.standardOutput << outcome.standardError;
+    const auto& tokens = document.value().tokens();
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[0].text(), "Top line here");
+    EXPECT_NEAR(tokens[0].y(), 1.0 - tokens[0].height(), 0.05);
+    EXPECT_EQ(tokens[1].text(), "Bottom line here");
+    EXPECT_NEAR(tokens[1].y(), 0.0, 0.08);
+}
+
+TEST(Glyphscan, OrientedPictureBoxesReferToTheStoredGrid) {
+    // Stored 460 x 90 with a quarter-turn tag: the line box is wide in the stored grid.
+    const ProcessOutcome outcome = runGlyphscan({fixture("oriented_6.jpg")});
+    const auto document = readRecognitionDocument(outcome.standardOutput);
+    ASSERT_TRUE(document.hasValue()) << outcome.standardOutput << outcome.standardError;
+    ASSERT_EQ(document.value().tokens().size(), 1u);
+    const RecognizedToken& line = document.value().tokens()[0];
+    EXPECT_GT(line.width() * 460, 4 * line.height() * 90);
+}
+
+TEST(Glyphscan, DashLeadingPathNamingAPictureIsRead) {
+    const ScratchDirectory scratch;
+    fs::copy_file(fixture("two_pages.tif"), scratch.path() / "-page.tif");
+    const ProcessOutcome outcome = runGlyphscan({"-page.tif"}, scratch.path().string());
+    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_NE(outcome.standardOutput.find(R"("text":"First page words")"), std::string::npos)
+        << outcome.standardOutput;
+}
+
+}  // namespace
+}  // namespace glyphscan

@@ -1,0 +1,133 @@
+#include "glyphscan/result/result_document.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace glyphscan {
+namespace {
+
+std::string written(const RecognitionResult& result) {
+    const auto document = writeRecognitionDocument(result);
+    EXPECT_TRUE(document.hasValue()) << document.error().reason;
+    return document.hasValue() ? document.value() : std::string();
+}
+
+RecognitionResult readBack(const std::string& document) {
+    auto result = readRecognitionDocument(document);
+    EXPECT_TRUE(result.hasValue()) << result.error().reason << " in " << document;
+    return result.hasValue() ? result.value() : RecognitionResult({});
+}
+
+TEST(RecognitionDocument, EmptyListIsThirteenBytes) {
+    EXPECT_EQ(written(RecognitionResult({})), R"({"tokens":[]})");
+}
+
+TEST(RecognitionDocument, MembersAreSortedAndCompactWithShortestNumbers) {
+    const RecognitionResult result({RecognizedToken("Hi there", 0.93f, 0.125, 0.75, 0.5, 0.1)});
+    EXPECT_EQ(written(result),
+              R"({"tokens":[{"confidence":0.93,"height":0.1,"text":"Hi there","width":0.5,"x":0.125,"y":0.75}]})");
+}
+
+TEST(RecognitionDocument, EqualTokensAreAllWrittenInGivenOrder) {
+    const RecognizedToken same("twice", 0.5f, 0.1, 0.2, 0.3, 0.4);
+    const RecognitionResult result({RecognizedToken("z last", 1.0f, 0, 0, 1, 1), same, same});
+    const RecognitionResult back = readBack(written(result));
+    EXPECT_EQ(back, result);
+}
+
+struct TextCase {
+    const char* label;
+    std::string text;
+    const char* expectedJsonString;  // how the string is written, quotes included
+};
+
+void PrintTo(const TextCase& testCase, std::ostream* out) {
+    *out << testCase.label;
+}
+
+class TextRoundTrip : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextRoundTrip, IsEscapedAndReadsBackUnchanged) {
+    const RecognitionResult result({RecognizedToken(GetParam().text, 0.5f, 0, 0, 1, 1)});
+    const std::string document = written(result);
+    EXPECT_NE(document.find(GetParam().expectedJsonString), std::string::npos) << document;
+    EXPECT_EQ(readBack(document), result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextRoundTrip,
+    ::testing::Values(TextCase{"quote", "say \"cheese\"", R"("say \"cheese\"")"},
+                      TextCase{"backslash", "C:\\temp\\", R"("C:\\temp\\")"},
+                      TextCase{"controls", std::string("a\nb\tc\x01") + '\0' + "d", R"("a\nb\tc\u0001\u0000d")"},
+                      TextCase{"non_latin", "Grüße 日本語 مرحبا Ωμέγα 🙂", R"("Grüße 日本語 مرحبا Ωμέγα 🙂")"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(RecognitionDocument, NumbersReadBackAsTheSameFloatAndDoubles) {
+    const float confidences[] = {0.5f, 0.93f, 0.1f, 1.0f, 0.0f, 1e-8f, 0.33333334f,
+                                 std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max()};
+    const double boxValues[] = {0.1, 1.0 / 3.0, 5e-324, 0.9999999999999999, 123456.789e-10};
+    for (const float confidence : confidences) {
+        for (const double box : boxValues) {
+            const RecognitionResult result({RecognizedToken("t", confidence, box, 1 - box, box / 7, box * 0.5)});
+            const RecognizedToken back = readBack(written(result)).tokens().at(0);
+            EXPECT_EQ(back.confidence(), confidence);
+            EXPECT_EQ(back.x(), box);
+            EXPECT_EQ(back.y(), 1 - box);
+            EXPECT_EQ(back.width(), box / 7);
+            EXPECT_EQ(back.height(), box * 0.5);
+        }
+    }
+    EXPECT_NE(written(RecognitionResult({RecognizedToken("t", 0.5f, 0, 0, 0, 0)})).find(R"("confidence":0.5,)"),
+              std::string::npos);
+}
+
+TEST(RecognitionDocument, NonFiniteNumbersFailToEncode) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const RecognizedToken fine("ok", 0.5f, 0, 0, 1, 1);
+    const RecognizedToken cases[] = {
+        RecognizedToken("a", nan, 0, 0, 1, 1),      RecognizedToken("b", -INFINITY, 0, 0, 1, 1),
+        RecognizedToken("c", 0.5f, infinity, 0, 1, 1), RecognizedToken("d", 0.5f, 0, std::nan(""), 1, 1),
+        RecognizedToken("e", 0.5f, 0, 0, -infinity, 1), RecognizedToken("f", 0.5f, 0, 0, 1, infinity),
+    };
+    for (const RecognizedToken& bad : cases) {
+        EXPECT_FALSE(writeRecognitionDocument(RecognitionResult({fine, bad})).hasValue()) << bad.text();
+    }
+}
+
+TEST(RecognitionDocument, TextThatIsNotUtf8FailsToEncode) {
+    EXPECT_FALSE(writeRecognitionDocument(RecognitionResult({RecognizedToken("bad \xC3", 0.5f, 0, 0, 1, 1)}))
+                     .hasValue());
+}
+
+TEST(RecognitionDocumentReading, RejectsIncompleteOrMistypedDocuments) {
+    const char* const cases[] = {
+        "",
+        "not json",
+        R"({"tokens":[]} trailing)",
+        "[]",
+        R"({})",
+        R"({"tokens":{}})",
+        R"({"tokens":[1]})",
+        R"({"tokens":[{"confidence":0.5,"height":1,"text":"t","x":0,"y":0}]})",
+        R"({"tokens":[{"confidence":0.5,"height":1,"text":7,"width":1,"x":0,"y":0}]})",
+        R"({"tokens":[{"confidence":"high","height":1,"text":"t","width":1,"x":0,"y":0}]})",
+        R"({"tokens":[{"confidence":0.5,"height":1,"text":"t","width":1,"x":null,"y":0}]})",
+        R"({"tokens":[{"confidence":0.5,"height":1,"text":"t","width":1,"x":0,"y":0},{"text":"t"}]})",
+    };
+    for (const char* document : cases) {
+        EXPECT_FALSE(readRecognitionDocument(document).hasValue()) << document;
+    }
+}
+
+TEST(RecognitionDocumentReading, IgnoresOtherKeysAndAcceptsIntegers) {
+    const RecognitionResult back = readBack(
+        R"({"extra":true,"tokens":[{"y":0,"x":1,"width":1,"text":"t","height":1,"confidence":1,"note":"n"}]})");
+    EXPECT_EQ(back, RecognitionResult({RecognizedToken("t", 1.0f, 1, 0, 1, 1)}));
+}
+
+}  // namespace
+}  // namespace glyphscan
