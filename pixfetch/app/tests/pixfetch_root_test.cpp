@@ -1,0 +1,164 @@
+#include "pixfetch/app/pixfetch_root.h"
+
+#include <gtest/gtest.h>
+
+#include "pixfetch/app/root_choice.h"
+#include "pixfetch/app/unsupported_root.h"
+#include "pixfetch/session/cancel_result.h"
+#include "pixfetch/session/tests/session_fakes.h"
+
+namespace pixfetch {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::SessionWorld;
+using testing::bytesOf;
+
+enum class CloseTiming { later, insidePresent };
+
+// Records each presentation; the test closes it, or it closes itself while being presented.
+class FakePicker final : public PhotosPicker {
+public:
+    int presentations = 0;
+    CloseTiming timing = CloseTiming::later;
+    Selection choiceWhenInside;
+    std::function<void(Selection)> onClose;
+
+    void present(std::function<void(Selection)> close) override {
+        ++presentations;
+        if (timing == CloseTiming::insidePresent) {
+            close(choiceWhenInside);
+            return;
+        }
+        onClose = std::move(close);
+    }
+
+    void close(Selection chosen) {
+        auto pending = std::move(onClose);
+        onClose = nullptr;
+        pending(std::move(chosen));
+    }
+};
+
+struct RootWorld {
+    SessionWorld session;
+    FakePicker picker;
+    PixfetchRoot root{session.services(), picker};
+};
+
+TEST(PixfetchRootTest, ShowingStartsThePickerOnceAndItsChoiceIsExported) {
+    RootWorld world;
+    world.root.show();
+    world.root.show();
+    world.session.mainThread.advance(presentationDelay - 1ms);
+    EXPECT_EQ(world.picker.presentations, 0);
+    world.session.mainThread.advance(1ms);
+    ASSERT_EQ(world.picker.presentations, 1);
+
+    world.root.show();  // shown again while the picker is up
+    world.picker.close({world.session.item(1, bytesOf("x"))});
+    world.session.mainThread.advance(1s);
+
+    EXPECT_EQ(world.picker.presentations, 1);
+    EXPECT_EQ(world.session.exporter.namesOfOnlyCall(), std::vector<std::string>{"Photo 1.png"});
+    EXPECT_EQ(world.session.writer.results, std::vector{world.session.exporter.answer});
+}
+
+TEST(PixfetchRootTest, CancelledPickerWritesTheCancelResultOnce) {
+    RootWorld world;
+    world.root.show();
+    world.session.mainThread.advance(presentationDelay);
+    world.picker.close({});
+    world.session.mainThread.advance(1s);
+    EXPECT_EQ(world.session.writer.results, std::vector{cancelResult()});
+}
+
+TEST(PixfetchRootTest, PickerThatClosesWhileBeingPresentedStillDeliversItsChoice) {
+    RootWorld world;
+    world.picker.timing = CloseTiming::insidePresent;
+    world.picker.choiceWhenInside = {world.session.item(1, bytesOf("x"))};
+    world.root.show();
+    world.session.mainThread.advance(1s);
+    EXPECT_EQ(world.picker.presentations, 1);
+    EXPECT_EQ(world.session.exporter.namesOfOnlyCall(), std::vector<std::string>{"Photo 1.png"});
+    EXPECT_EQ(world.session.writer.results.size(), 1u);
+}
+
+TEST(PixfetchRootTest, ChangesBeforeShowingAreNotPassedOnAsAClose) {
+    RootWorld world;
+    // The flag flips before the view was shown: the model must not take it as a close.
+    world.root.model().isPresented.set(true);
+    world.root.model().isPresented.set(false);
+    EXPECT_TRUE(world.session.writer.results.empty());
+    world.picker.close({});  // the picker shown by that flip closes empty
+    EXPECT_TRUE(world.session.writer.results.empty());
+
+    world.root.show();
+    world.session.mainThread.advance(presentationDelay);
+    EXPECT_EQ(world.picker.presentations, 2);
+}
+
+TEST(UnsupportedRootTest, ReportsTheMissingPortalWhenShown) {
+    testing::RecordingWriter writer;
+    UnsupportedRoot root(writer);
+    EXPECT_TRUE(writer.results.empty());
+    root.show();
+    PickerResult expected{false, "photo-library-unavailable",
+                          "The system Photos picker requires the desktop file chooser portal "
+                          "(xdg-desktop-portal).",
+                          {}};
+    EXPECT_EQ(writer.results, std::vector{expected});
+}
+
+class CountingCapability final : public PickerCapability {
+public:
+    explicit CountingCapability(PickerAvailability answer) : answer_(answer) {}
+    int checks = 0;
+    PickerAvailability check() override {
+        ++checks;
+        return answer_;
+    }
+
+private:
+    PickerAvailability answer_;
+};
+
+struct RootChoiceCase {
+    const char* label;
+    std::map<std::string, std::string> variables;
+    PickerAvailability availability;
+    RootKind expected;
+    int expectedChecks;
+};
+
+void PrintTo(const RootChoiceCase& choice, std::ostream* out) { *out << choice.label; }
+
+class RootChoiceTest : public ::testing::TestWithParam<RootChoiceCase> {};
+
+TEST_P(RootChoiceTest, ChoosesTheRoot) {
+    const auto& choice = GetParam();
+    testing::FakeEnvironment environment;
+    environment.variables = choice.variables;
+    CountingCapability capability(choice.availability);
+    EXPECT_EQ(chooseRoot(environment, capability), choice.expected);
+    EXPECT_EQ(capability.checks, choice.expectedChecks);
+}
+
+const char* const cancel = "LUMETRA_PHOTO_PICKER_TEST_CANCEL";
+const char* const files = "LUMETRA_PHOTO_PICKER_TEST_FILES_JSON";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RootChoiceTest,
+    ::testing::Values(
+        RootChoiceCase{"available", {}, PickerAvailability::available, RootKind::pixfetchRoot, 1},
+        RootChoiceCase{"unavailable", {}, PickerAvailability::unavailable,
+                       RootKind::unsupportedRoot, 1},
+        RootChoiceCase{"scripted cancel without portal", {{cancel, "1"}},
+                       PickerAvailability::unavailable, RootKind::pixfetchRoot, 0},
+        RootChoiceCase{"scripted files without portal", {{files, "[]"}},
+                       PickerAvailability::unavailable, RootKind::pixfetchRoot, 0},
+        RootChoiceCase{"ignored hooks without portal", {{cancel, "true"}, {files, "{}"}},
+                       PickerAvailability::unavailable, RootKind::unsupportedRoot, 1}));
+
+}  // namespace
+}  // namespace pixfetch

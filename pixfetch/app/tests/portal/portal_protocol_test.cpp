@@ -1,0 +1,215 @@
+// pixfetch against a fake file chooser portal of ours on a private session bus.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "pixfetch/app/tests/pixfetch_test_runs.h"
+#include "pixfetch/app/tests/portal/private_session_bus.h"
+#include "pixfetch/result/write_result.h"
+
+namespace pixfetch {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BackgroundProcess;
+using testing::cancelDocument;
+using testing::fixtureDirectory;
+using testing::unavailableDocument;
+
+struct PortalKnobs {
+    int response = 0;
+    std::vector<std::string> uris;
+    std::vector<std::string> impostorUris;
+    int delayMilliseconds = 0;
+};
+
+class PortalProtocolTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { bus = std::make_unique<testing::PrivateSessionBus>(); }
+    static void TearDownTestSuite() { bus.reset(); }
+
+    void SetUp() override {
+        fs::create_directories(pictures());
+        fs::create_directories(home.path() + "/.config");
+        std::ofstream(home.path() + "/.config/user-dirs.dirs")
+            << "XDG_PICTURES_DIR=\"" << pictures() << "\"\n";
+    }
+
+    std::string pictures() const { return home.path() + "/Pictures"; }
+    std::string recordPath() const { return home.path() + "/request.json"; }
+
+    // A copy of a fixture under a chosen name, as the URI the portal would report for it.
+    std::string pictureUri(const std::string& fixture, const std::string& name,
+                           const std::string& encodedName) {
+        fs::copy_file(fixtureDirectory + "/" + fixture, pictures() + "/" + name);
+        return "file://" + pictures() + "/" + encodedName;
+    }
+
+    void startPortal(const PortalKnobs& knobs) {
+        std::vector<std::string> command{"/usr/bin/python3", PIXFETCH_FAKE_PORTAL,
+                                         "--record", recordPath(),
+                                         "--response", std::to_string(knobs.response),
+                                         "--delay-ms", std::to_string(knobs.delayMilliseconds)};
+        for (const auto& uri : knobs.uris) command.insert(command.end(), {"--uri", uri});
+        for (const auto& uri : knobs.impostorUris) {
+            command.insert(command.end(), {"--impostor-uri", uri});
+        }
+        portal = std::make_unique<BackgroundProcess>(
+            command, std::map<std::string, std::string>{{"DBUS_SESSION_BUS_ADDRESS",
+                                                         bus->address()}});
+        ASSERT_EQ(portal->readLine(std::chrono::seconds(10)), "ready")
+            << "the fake portal did not come up";
+    }
+
+    lumetra::testing::ProcessOutcome runPixfetch() {
+        return testing::runPixfetch(home.path(), bus->address(), {});
+    }
+
+    static PickerResult decoded(const lumetra::testing::ProcessOutcome& outcome) {
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(outcome.standardError, "");
+        std::string_view document = outcome.standardOutput;
+        if (!document.empty() && document.back() == '\n') document.remove_suffix(1);
+        auto result = decodePickerResult(document);
+        EXPECT_TRUE(result) << outcome.standardOutput;
+        return result.value_or(PickerResult{});
+    }
+
+    nlohmann::json recordedRequest() const {
+        std::ifstream in(recordPath());
+        return nlohmann::json::parse(in, nullptr, false);
+    }
+
+    static inline std::unique_ptr<testing::PrivateSessionBus> bus;
+    testing::TemporaryDirectory home;
+    std::unique_ptr<BackgroundProcess> portal;
+};
+
+std::vector<std::int64_t> widthsOf(const PickerResult& result) {
+    std::vector<std::int64_t> widths;
+    for (const auto& picture : result.pictures) widths.push_back(picture.widthPx);
+    return widths;
+}
+
+TEST_F(PortalProtocolTest, ChosenFilesAreExportedInThePortalsOrder) {
+    PortalKnobs knobs;
+    knobs.uris = {pictureUri("blue.jpg", "blue.jpg", "blue.jpg"),
+                  pictureUri("red.png", "red.png", "red.png")};
+    startPortal(knobs);
+
+    auto result = decoded(runPixfetch());
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(widthsOf(result), (std::vector<std::int64_t>{40, 32}));
+    EXPECT_EQ(result.pictures[0].fileName.rfind("Photo 1.", 0), 0u) << result.pictures[0].fileName;
+    EXPECT_EQ(result.pictures[1].fileName.rfind("Photo 2.", 0), 0u) << result.pictures[1].fileName;
+    for (const auto& picture : result.pictures) EXPECT_TRUE(fs::is_regular_file(picture.path));
+}
+
+TEST_F(PortalProtocolTest, RequestCarriesTheDialogsOptions) {
+    startPortal(PortalKnobs{1, {}, {}, 0});
+    runPixfetch();
+
+    auto request = recordedRequest();
+    ASSERT_TRUE(request.is_object()) << "the portal saw no OpenFile call";
+    EXPECT_EQ(request["title"], "Photos");
+    EXPECT_EQ(request["parent_window"], "");
+    const auto& options = request["options"];
+    EXPECT_EQ(options["multiple"], true);
+    EXPECT_EQ(options["modal"], true);
+    EXPECT_EQ(options["filters"], nlohmann::json::parse(R"([["Images",[[1,"image/*"]]]])"));
+    // The folder travels as a NUL-terminated byte string.
+    const std::string picturesFolder = pictures();
+    std::vector<int> folder(picturesFolder.begin(), picturesFolder.end());
+    folder.push_back(0);
+    EXPECT_EQ(options["current_folder"], nlohmann::json(folder));
+    // The request path the portal used is the one pixfetch predicted from its token.
+    ASSERT_TRUE(options["handle_token"].is_string());
+    const std::string path = request["request_path"];
+    const std::string token = options["handle_token"];
+    EXPECT_EQ(path.substr(path.size() - token.size() - 1), "/" + token);
+}
+
+TEST_F(PortalProtocolTest, NoCurrentFolderWithoutAPicturesFolder) {
+    fs::remove_all(pictures());
+    startPortal(PortalKnobs{1, {}, {}, 0});
+    EXPECT_EQ(runPixfetch().standardOutput, cancelDocument);
+    auto request = recordedRequest();
+    ASSERT_TRUE(request.is_object());
+    EXPECT_FALSE(request["options"].contains("current_folder"));
+}
+
+TEST_F(PortalProtocolTest, ResponsesWithoutAChoiceCancel) {
+    struct Case {
+        const char* label;
+        int response;
+        std::vector<std::string> uris;
+        int delayMilliseconds;
+    };
+    const Case cases[] = {
+        {"cancelled by the user", 1, {}, 0},
+        {"ended by the backend (Escape in the GTK dialog)", 2, {}, 0},
+        {"chosen, but nothing local", 0, {"https://example.com/a.png"}, 0},
+        {"cancelled after a while", 1, {}, 300},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.label);
+        startPortal(PortalKnobs{one.response, one.uris, {}, one.delayMilliseconds});
+        auto outcome = runPixfetch();
+        EXPECT_EQ(outcome.standardOutput, cancelDocument);
+        EXPECT_EQ(outcome.exitStatus, 0);
+        portal.reset();
+    }
+}
+
+TEST_F(PortalProtocolTest, EncodedNamesAreDecodedAndNonFileUrisSkipped) {
+    PortalKnobs knobs;
+    knobs.uris = {
+        "https://example.com/remote.png",
+        pictureUri("red.png", "\xC3\xA4 b%.png", "%C3%A4%20b%25.png"),
+        "sftp://example.com/elsewhere.png",
+        pictureUri("blue.jpg", "\xE5\x86\x99\xE7\x9C\x9F #1.jpg", "%E5%86%99%E7%9C%9F%20%231.jpg"),
+    };
+    startPortal(knobs);
+    auto result = decoded(runPixfetch());
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(widthsOf(result), (std::vector<std::int64_t>{32, 40}));
+    // Named by position among the items that reached the selection.
+    EXPECT_EQ(result.pictures[1].fileName.rfind("Photo 2.", 0), 0u) << result.pictures[1].fileName;
+}
+
+TEST_F(PortalProtocolTest, AtMostTwelveOfMoreChosenFiles) {
+    PortalKnobs knobs;
+    for (int index = 1; index <= 14; ++index) {
+        std::string name = std::to_string(index) + (index == 13 ? ".jpg" : ".png");
+        knobs.uris.push_back(pictureUri(index == 13 ? "blue.jpg" : "red.png", name, name));
+    }
+    startPortal(knobs);
+    auto result = decoded(runPixfetch());
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(widthsOf(result), std::vector<std::int64_t>(12, 32));
+    EXPECT_EQ(result.pictures.back().fileName.rfind("Photo 12.", 0), 0u);
+}
+
+TEST_F(PortalProtocolTest, ResponseFromAnotherPeerIsIgnored) {
+    PortalKnobs knobs;
+    knobs.impostorUris = {pictureUri("blue.jpg", "planted.jpg", "planted.jpg")};
+    knobs.uris = {pictureUri("red.png", "chosen.png", "chosen.png")};
+    knobs.delayMilliseconds = 200;
+    startPortal(knobs);
+    auto result = decoded(runPixfetch());
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(widthsOf(result), std::vector<std::int64_t>{32});
+}
+
+TEST_F(PortalProtocolTest, BusWithoutAPortalIsUnavailable) {
+    auto outcome = runPixfetch();
+    EXPECT_EQ(outcome.standardOutput, unavailableDocument);
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_FALSE(fs::exists(recordPath()));
+}
+
+}  // namespace
+}  // namespace pixfetch
