@@ -127,8 +127,12 @@ ImageReference thumbnailOf(std::span<const std::uint8_t> data, int longestSide) 
             ImageReference full(vips_image_new_from_buffer(
                 data.data(), data.size(), "", "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr));
             if (!full) return {};
+            // libheif has already applied the HEIF's own rotation; the EXIF orientation that
+            // phones also store must not turn the picture a second time.
+            gboolean noRotate = std::string_view(loader) == "VipsForeignLoadHeifBuffer";
             if (vips_thumbnail_image(full.get(), thumbnail.out(), longestSide, "height",
-                                     longestSide, "size", VIPS_SIZE_DOWN, nullptr) != 0) {
+                                     longestSide, "size", VIPS_SIZE_DOWN, "no_rotate", noRotate,
+                                     nullptr) != 0) {
                 return {};
             }
             return thumbnail;

@@ -63,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ShapeCase{"small_png_not_enlarged", "small_100x80.png", 100, 80, "image/png", {}},
         ShapeCase{"orientation_6_turned", "sideways_4000x3000_orientation6.jpg", 3000, 4000, "image/png", {}},
+        ShapeCase{"heic_exif_orientation_not_applied", "heic_exif_orientation6.heic", 300, 200, "image/png", {}},
         ShapeCase{"gif_first_frame", "two_frames.gif", 60, 40, "image/png", {255, 0, 0}},
         ShapeCase{"tiff_first_page", "two_pages.tif", 300, 200, "image/png", {255, 0, 0}},
         ShapeCase{"p3_brought_to_srgb", "p3_tagged.png", 64, 64, "image/png", {200, 80, 40}}),
