@@ -72,8 +72,10 @@ std::once_flag vipsStartOnce;
 
 // libvips is process-wide state; it is set up once, on first use.
 void startVips() {
-    // Each decoding thread would otherwise get its own malloc arena and keep its peak.
+    // Each decoding thread would otherwise get its own malloc arena and keep its peak, and a
+    // growing mmap threshold would keep every freed picture buffer inside the heap.
     mallopt(M_ARENA_MAX, 2);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     if (VIPS_INIT("pixfetch") != 0) return;
     vips_concurrency_set(4);
     // Cached operations would keep a finished picture's pixels alive into the next one.
@@ -182,6 +184,13 @@ public:
 
     std::optional<std::vector<std::uint8_t>> encodePng(std::size_t byteCeiling) override {
         PngCollector collector{{}, byteCeiling};
+        try {
+            // Address space only: pages are touched as the encoder fills them, and the buffer
+            // never moves while it grows to the ceiling.
+            collector.bytes.reserve(byteCeiling);
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;
+        }
         ObjectReference<VipsTargetCustom> target(vips_target_custom_new());
         g_signal_connect(target.get(), "write", G_CALLBACK(collectPngBytes), &collector);
         int status = vips_pngsave_target(pixels_.get(), VIPS_TARGET(target.get()), "strip", TRUE,
