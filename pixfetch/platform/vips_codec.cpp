@@ -151,7 +151,9 @@ ImageReference inSrgb(ImageReference image) {
     ImageReference converted;
     if (vips_icc_transform(image.get(), converted.out(), "srgb", "embedded", TRUE, "depth", depth,
                            nullptr) != 0) {
-        return {};
+        // A profile that cannot be read leaves the pixels as they are, like an untagged file.
+        vips_error_clear();
+        return image;
     }
     return converted;
 }

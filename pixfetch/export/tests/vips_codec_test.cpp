@@ -113,6 +113,7 @@ TEST_P(PixfetchVipsRefused, GivesNoResult) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, PixfetchVipsRefused,
     ::testing::Values(RefusedCase{"truncated_jpeg", "truncated.jpg"},
+                      RefusedCase{"truncated_png", "truncated.png"},
                       RefusedCase{"svg_drawing", "drawing.svg"},
                       RefusedCase{"netpbm", "netpbm.pgm"},
                       RefusedCase{"text", "not_a_picture.txt"}),
