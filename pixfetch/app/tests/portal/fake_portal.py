@@ -8,6 +8,7 @@ Prints "ready" on stdout once the name is owned.
 import argparse
 import json
 import sys
+import time
 
 from gi.repository import Gio, GLib
 
@@ -64,13 +65,15 @@ def respond(connection, path, response, uris):
 
 
 def open_file(connection, sender, parent_window, title, options):
+    received = time.monotonic()
     token = options.get("handle_token", "t")
     path = "/org/freedesktop/portal/desktop/request/%s/%s" % (
         sender.lstrip(":").replace(".", "_"), token)
     connection.register_object(path, request_interface, lambda *a: None, None, None)
     with open(arguments.record, "w") as record:
         json.dump({"sender": sender, "parent_window": parent_window, "title": title,
-                   "request_path": path, "options": plain(options)}, record)
+                   "request_path": path, "options": plain(options),
+                   "received_monotonic": received}, record)
     if arguments.impostor_uri:
         impostor = Gio.DBusConnection.new_for_address_sync(
             Gio.dbus_address_get_for_bus_sync(Gio.BusType.SESSION, None),
