@@ -180,6 +180,17 @@ TEST_F(PortalProtocolTest, EncodedNamesAreDecodedAndNonFileUrisSkipped) {
     EXPECT_EQ(result.pictures[1].fileName.rfind("Photo 2.", 0), 0u) << result.pictures[1].fileName;
 }
 
+TEST_F(PortalProtocolTest, FileThatCannotBeLoadedKeepsTheOthersPositions) {
+    PortalKnobs knobs;
+    knobs.uris = {"file://" + pictures() + "/deleted-meanwhile.png",
+                  pictureUri("red.png", "red.png", "red.png")};
+    startPortal(knobs);
+    auto result = decoded(runPixfetch());
+    ASSERT_TRUE(result.ok);
+    ASSERT_EQ(widthsOf(result), std::vector<std::int64_t>{32});
+    EXPECT_EQ(result.pictures[0].fileName, "Photo 2.png");
+}
+
 TEST_F(PortalProtocolTest, AtMostTwelveOfMoreChosenFiles) {
     PortalKnobs knobs;
     for (int index = 1; index <= 14; ++index) {
