@@ -1,0 +1,148 @@
+#include "tests/hostile/hostile_pictures.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <string_view>
+
+namespace lumetra::testing {
+namespace {
+
+constexpr std::uint8_t pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void appendChunk(std::vector<std::uint8_t>& out, std::string_view type,
+                 const std::vector<std::uint8_t>& body) {
+    appendBigEndian(out, static_cast<std::uint32_t>(body.size()));
+    std::size_t typeStart = out.size();
+    out.insert(out.end(), type.begin(), type.end());
+    out.insert(out.end(), body.begin(), body.end());
+    uLong crc = crc32(0L, out.data() + typeStart, static_cast<uInt>(out.size() - typeStart));
+    appendBigEndian(out, static_cast<std::uint32_t>(crc));
+}
+
+std::vector<std::uint8_t> headerChunk(std::uint32_t width, std::uint32_t height,
+                                      std::uint8_t bitDepth, std::uint8_t colourType) {
+    std::vector<std::uint8_t> body;
+    appendBigEndian(body, width);
+    appendBigEndian(body, height);
+    body.insert(body.end(), {bitDepth, colourType, 0, 0, 0});
+    return body;
+}
+
+// Deflates `height` copies of the same filtered row; the row is handed to zlib again and
+// again so that nothing of the decoded size is ever held in memory.
+std::vector<std::uint8_t> deflateRepeatedRow(const std::vector<std::uint8_t>& row,
+                                             std::uint32_t height, int level) {
+    z_stream stream{};
+    if (deflateInit(&stream, level) != Z_OK) throw std::runtime_error("deflateInit");
+    std::vector<std::uint8_t> out;
+    std::vector<std::uint8_t> buffer(1 << 16);
+    auto drain = [&](int flush) {
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&stream, flush);
+            out.insert(out.end(), buffer.data(), buffer.data() + (buffer.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    for (std::uint32_t line = 0; line < height; ++line) {
+        stream.next_in = const_cast<Bytef*>(row.data());
+        stream.avail_in = static_cast<uInt>(row.size());
+        drain(Z_NO_FLUSH);
+    }
+    drain(Z_FINISH);
+    deflateEnd(&stream);
+    return out;
+}
+
+std::vector<std::uint8_t> assemblePng(const std::vector<std::uint8_t>& header,
+                                      const std::vector<std::uint8_t>* imageData) {
+    std::vector<std::uint8_t> png(std::begin(pngSignature), std::end(pngSignature));
+    appendChunk(png, "IHDR", header);
+    if (imageData != nullptr) appendChunk(png, "IDAT", *imageData);
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> pngWithHeaderOnly(std::uint32_t width, std::uint32_t height) {
+    return assemblePng(headerChunk(width, height, 8, 2), nullptr);
+}
+
+std::vector<std::uint8_t> pngDecompressionBomb(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> row(1 + (width + 7) / 8, 0);  // filter byte, then the bits
+    auto data = deflateRepeatedRow(row, height, Z_BEST_COMPRESSION);
+    return assemblePng(headerChunk(width, height, 1, 0), &data);
+}
+
+std::vector<std::uint8_t> pngOfNoise(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> raw;
+    raw.reserve(static_cast<std::size_t>(height) * (1 + width * 3));
+    for (std::uint32_t line = 0; line < height; ++line) {
+        raw.push_back(0);
+        for (std::uint32_t index = 0; index < width * 3; ++index) {
+            raw.push_back(static_cast<std::uint8_t>(random()));
+        }
+    }
+    uLongf length = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> data(length);
+    if (compress2(data.data(), &length, raw.data(), static_cast<uLong>(raw.size()), Z_NO_COMPRESSION) != Z_OK) {
+        throw std::runtime_error("compress2");
+    }
+    data.resize(length);
+    return assemblePng(headerChunk(width, height, 8, 2), &data);
+}
+
+std::vector<std::uint8_t> randomBytesAfter(std::vector<std::uint8_t> prefix, std::size_t count,
+                                           std::uint32_t seed) {
+    std::mt19937 random(seed);
+    for (std::size_t index = 0; index < count; ++index) prefix.push_back(static_cast<std::uint8_t>(random()));
+    return prefix;
+}
+
+std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+ScratchDirectory::ScratchDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumetra-hostile-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> entriesBelow(const std::filesystem::path& directory) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(directory, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        names.push_back(std::filesystem::relative(it->path(), directory).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace lumetra::testing

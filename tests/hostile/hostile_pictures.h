@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lumetra::testing {
+
+// PNG files built byte by byte, so that a test can claim any size it likes.
+std::vector<std::uint8_t> pngWithHeaderOnly(std::uint32_t width, std::uint32_t height);
+
+// A valid 1-bit grey PNG whose rows are all zero: a few dozen KB on disk that decode to
+// width × height pixels.
+std::vector<std::uint8_t> pngDecompressionBomb(std::uint32_t width, std::uint32_t height);
+
+// A valid 8-bit RGB PNG of random pixels, stored without compression, so that it is big and
+// slow to convert but fast to make.
+std::vector<std::uint8_t> pngOfNoise(std::uint32_t width, std::uint32_t height, std::uint32_t seed);
+
+// `count` pseudo-random bytes after `prefix`, the same for the same seed.
+std::vector<std::uint8_t> randomBytesAfter(std::vector<std::uint8_t> prefix, std::size_t count,
+                                           std::uint32_t seed);
+
+std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& path);
+void writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// A fresh directory under the system's temporary directory, removed with all it holds when
+// the object goes away.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The names of everything in a directory tree, relative to it, hidden files included.
+std::vector<std::string> entriesBelow(const std::filesystem::path& directory);
+
+}  // namespace lumetra::testing

@@ -1,0 +1,189 @@
+// Broken and hostile files handed to both built programs: pixfetch skips each without a word
+// and still exports the good picture beside it; glyphscan ends with its decoding message.
+// Neither may crash, hang, or leave a file behind in its private temporary directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "pixfetch/result/write_result.h"
+#include "tests/hostile/hostile_pictures.h"
+#include "tests/support/run_process.h"
+
+namespace lumetra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path fixtures = LUMETRA_HOSTILE_FIXTURES;
+
+// Where pixfetch lets go of the file. A file it cannot read never becomes a source, so the
+// good picture after it is source 1; one it cannot convert keeps its position.
+enum class PixfetchHandling { skippedWhenRead, skippedWhenConverted, exportedWithinBounds };
+
+struct HostileFile {
+    const char* name;
+    PixfetchHandling pixfetch;
+    std::function<void(const fs::path& where)> make;
+};
+
+// Test names and failure messages show the file's name instead of its bytes.
+void PrintTo(const HostileFile& file, std::ostream* out) { *out << file.name; }
+
+std::vector<std::uint8_t> firstHalfOf(const fs::path& picture) {
+    auto bytes = readFileBytes(picture);
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+}
+
+const HostileFile hostileFiles[] = {
+    {"empty_file", PixfetchHandling::skippedWhenConverted, [](const fs::path& where) { writeFileBytes(where, {}); }},
+    {"truncated_jpeg", PixfetchHandling::skippedWhenConverted, [](const fs::path& where) { writeFileBytes(where, firstHalfOf(fixtures / "photo.jpg")); }},
+    {"truncated_png", PixfetchHandling::skippedWhenConverted, [](const fs::path& where) { writeFileBytes(where, firstHalfOf(fixtures / "photo.png")); }},
+    {"random_bytes_behind_png_signature", PixfetchHandling::skippedWhenConverted,
+     [](const fs::path& where) {
+         writeFileBytes(where, randomBytesAfter({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, 4096, 1));
+     }},
+    {"random_bytes_behind_jpeg_signature", PixfetchHandling::skippedWhenConverted,
+     [](const fs::path& where) { writeFileBytes(where, randomBytesAfter({0xFF, 0xD8, 0xFF, 0xE0}, 4096, 2)); }},
+    {"png_header_of_65535_by_65535_without_data", PixfetchHandling::skippedWhenConverted,
+     [](const fs::path& where) { writeFileBytes(where, pngWithHeaderOnly(65535, 65535)); }},
+    // 300 megapixels from about 40 KB. A real picture to pixfetch, which scales it while it
+    // decodes (a few seconds, under 100 MB); too large for glyphscan to decode whole.
+    {"png_decompression_bomb", PixfetchHandling::exportedWithinBounds,
+     [](const fs::path& where) { writeFileBytes(where, pngDecompressionBomb(20000, 15000)); }},
+    {"svg", PixfetchHandling::skippedWhenConverted,
+     [](const fs::path& where) {
+         std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+                           R"(<rect width="64" height="64" fill="red"/></svg>)";
+         writeFileBytes(where, std::vector<std::uint8_t>(svg.begin(), svg.end()));
+     }},
+    {"fifo", PixfetchHandling::skippedWhenRead, [](const fs::path& where) { ASSERT_EQ(::mkfifo(where.c_str(), 0600), 0); }},
+    {"directory", PixfetchHandling::skippedWhenRead, [](const fs::path& where) { fs::create_directory(where); }},
+};
+
+class HostileFileTest : public ::testing::TestWithParam<HostileFile> {
+protected:
+    void SetUp() override {
+        fs::create_directory(inputs());
+        fs::create_directory(temporary());
+        GetParam().make(hostile());
+    }
+
+    fs::path inputs() const { return scratch_.path() / "inputs"; }
+    fs::path temporary() const { return scratch_.path() / "tmp"; }
+    fs::path hostile() const { return inputs() / GetParam().name; }
+
+    // A scripted run: no display and no session bus, so nothing but the file list is used.
+    ProcessOutcome runPixfetch(const std::vector<fs::path>& files) const {
+        std::string list = "[";
+        for (const auto& file : files) list += (list.size() > 1 ? ",\"" : "\"") + file.string() + "\"";
+        list += "]";
+        ProcessRequest request;
+        request.program = LUMETRA_PIXFETCH_BINARY;
+        request.environment = {{"LUMETRA_PHOTO_PICKER_TEST_FILES_JSON", list},
+                               {"LUMETRA_PHOTO_PICKER_TEST_CANCEL", std::nullopt},
+                               {"TMPDIR", temporary().string()},
+                               {"DISPLAY", std::nullopt},
+                               {"WAYLAND_DISPLAY", std::nullopt},
+                               {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}};
+        request.timeout = std::chrono::seconds(30);
+        return runProcess(request);
+    }
+
+private:
+    ScratchDirectory scratch_;
+};
+
+TEST_P(HostileFileTest, PixfetchSkipsItAndExportsTheGoodPictureBesideIt) {
+    fs::copy_file(fixtures / "photo.png", inputs() / "photo.png");
+    auto outcome = runPixfetch({hostile(), inputs() / "photo.png"});
+
+    ASSERT_FALSE(outcome.timedOut) << "pixfetch hung";
+    ASSERT_EQ(outcome.terminatingSignal, 0);
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.standardError, "");
+    ASSERT_FALSE(outcome.standardOutput.empty());
+    ASSERT_EQ(outcome.standardOutput.back(), '\n');
+    auto result = pixfetch::decodePickerResult(
+        std::string_view(outcome.standardOutput).substr(0, outcome.standardOutput.size() - 1));
+    ASSERT_TRUE(result.has_value()) << outcome.standardOutput;
+    ASSERT_TRUE(result->ok) << outcome.standardOutput;
+
+    std::vector<std::string> expectedNames;
+    if (GetParam().pixfetch == PixfetchHandling::exportedWithinBounds) {
+        ASSERT_EQ(result->pictures.size(), 2u) << outcome.standardOutput;
+        EXPECT_EQ(result->pictures[0].widthPx, 4096);
+        EXPECT_EQ(result->pictures[0].heightPx, 3072);
+        expectedNames = {fs::path(result->pictures[0].path).filename().string(), "2-photo.png"};
+    } else {
+        ASSERT_EQ(result->pictures.size(), 1u) << outcome.standardOutput;
+        expectedNames = {GetParam().pixfetch == PixfetchHandling::skippedWhenRead ? "1-photo.png"
+                                                                                 : "2-photo.png"};
+    }
+    const auto& picture = result->pictures.back();
+    EXPECT_EQ(picture.fileName, "photo.png");
+    EXPECT_EQ(fs::path(picture.path).filename(), expectedNames.back());
+    EXPECT_EQ(picture.widthPx, 160);
+    EXPECT_EQ(picture.heightPx, 120);
+
+    // The export directory holds the exported files and nothing else, no stray temporary.
+    std::string directory = fs::path(picture.path).parent_path().filename().string();
+    std::vector<std::string> expectedEntries{directory};
+    for (const auto& name : expectedNames) expectedEntries.push_back(directory + "/" + name);
+    std::sort(expectedEntries.begin(), expectedEntries.end());
+    EXPECT_EQ(entriesBelow(temporary()), expectedEntries);
+}
+
+// The files that pixfetch does not export, each on its own.
+class SkippedFileTest : public HostileFileTest {};
+
+std::vector<HostileFile> skippedFiles() {
+    std::vector<HostileFile> skipped;
+    for (const auto& file : hostileFiles) {
+        if (file.pixfetch != PixfetchHandling::exportedWithinBounds) skipped.push_back(file);
+    }
+    return skipped;
+}
+
+TEST_P(SkippedFileTest, PixfetchGivenOnlyItExportsNothingAndLeavesNothing) {
+    auto outcome = runPixfetch({hostile()});
+
+    ASSERT_FALSE(outcome.timedOut) << "pixfetch hung";
+    ASSERT_EQ(outcome.terminatingSignal, 0);
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_EQ(outcome.standardOutput,
+              R"({"ok":false,"code":"photo-library-export-failed","message":"The selected Photos )"
+              R"(items could not be converted to supported pictures.","pictures":[]})"
+              "\n");
+    EXPECT_EQ(entriesBelow(temporary()), std::vector<std::string>{});
+}
+
+TEST_P(HostileFileTest, GlyphscanReportsThatThePictureCannotBeDecoded) {
+    ProcessRequest request;
+    request.program = LUMETRA_GLYPHSCAN_BINARY;
+    request.arguments = {hostile().string()};
+    request.environment = {{"TMPDIR", temporary().string()}};
+    request.workingDirectory = temporary().string();
+    request.timeout = std::chrono::seconds(30);
+    auto outcome = runProcess(request);
+
+    ASSERT_FALSE(outcome.timedOut) << "glyphscan hung";
+    ASSERT_EQ(outcome.terminatingSignal, 0);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.standardOutput, "");
+    EXPECT_EQ(outcome.standardError, "The selected picture cannot be decoded.\n");
+    EXPECT_EQ(entriesBelow(temporary()), std::vector<std::string>{});
+}
+
+std::string nameOf(const ::testing::TestParamInfo<HostileFile>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileFileTest, ::testing::ValuesIn(hostileFiles), nameOf);
+INSTANTIATE_TEST_SUITE_P(Files, SkippedFileTest, ::testing::ValuesIn(skippedFiles()), nameOf);
+
+}  // namespace
+}  // namespace lumetra::testing
