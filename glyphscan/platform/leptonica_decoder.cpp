@@ -1,6 +1,7 @@
 #include "glyphscan/platform/leptonica_decoder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,8 +24,13 @@ struct FileDescriptor {
 };
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
-    const FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Without O_NONBLOCK opening a FIFO waits for a writer that may never come.
+    const FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.value < 0) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(file.value, &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes;
@@ -112,6 +118,14 @@ std::optional<Picture> LeptonicaDecoder::decodeBytes(std::span<const std::uint8_
         return std::nullopt;
     }
     const QuietStandardError quiet;
+    // Sizes come from the header before any pixel is decoded: a small file can claim hundreds
+    // of megapixels, and the decoded copies and the recogniser's own would take gigabytes.
+    l_int32 format = 0, width = 0, height = 0, bitsPerSample = 0, samplesPerPixel = 0, colormap = 0;
+    if (pixReadHeaderMem(bytes.data(), bytes.size(), &format, &width, &height, &bitsPerSample,
+                         &samplesPerPixel, &colormap) != 0 ||
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMostDecodedPixels) {
+        return std::nullopt;
+    }
     // For files with several images Leptonica's memory reader returns the first one.
     PixHandle decoded(pixReadMem(bytes.data(), bytes.size()));
     if (!decoded) {
