@@ -3,6 +3,8 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <omp.h>
+
 #include <memory>
 
 #include "glyphscan/platform/leptonica_quiet.h"
@@ -29,12 +31,17 @@ constexpr const char* kDiagnosticsSink = "/dev/null";
 
 }  // namespace
 
-TesseractRecognizer::TesseractRecognizer(std::string dataDirectory, std::string language)
-    : dataDirectory_(std::move(dataDirectory)), language_(std::move(language)) {}
+TesseractRecognizer::TesseractRecognizer(std::string dataDirectory, std::string language, EngineThreads threads)
+    : dataDirectory_(std::move(dataDirectory)), language_(std::move(language)), threads_(threads) {}
 
 Result<std::vector<TextObservation>, RecognitionError> TesseractRecognizer::recognize(
     const Picture& picture, const RecognitionSettings& settings) {
     silenceLeptonica();
+    if (threads_ == EngineThreads::single) {
+        // OMP_THREAD_LIMIT is read only when the OpenMP runtime loads, before main. With no
+        // active parallel level allowed, every parallel region runs on one thread.
+        omp_set_max_active_levels(0);
+    }
     const QuietStandardError quiet;
     const std::unique_ptr<tesseract::TessBaseAPI, TessBaseApiCloser> api(new tesseract::TessBaseAPI());
     api->SetVariable("debug_file", kDiagnosticsSink);

@@ -7,10 +7,16 @@
 
 namespace glyphscan {
 
+// How many threads Tesseract's OpenMP loops may use.
+enum class EngineThreads {
+    libraryDefault,  // up to four per loop, as Tesseract asks
+    single,          // every loop on the calling thread
+};
+
 // Tesseract's LSTM engine, one observation per text line.
 class TesseractRecognizer final : public TextRecognizer {
 public:
-    TesseractRecognizer(std::string dataDirectory, std::string language);
+    TesseractRecognizer(std::string dataDirectory, std::string language, EngineThreads threads);
 
     Result<std::vector<TextObservation>, RecognitionError> recognize(const Picture& picture,
                                                                      const RecognitionSettings& settings) override;
@@ -18,6 +24,7 @@ public:
 private:
     std::string dataDirectory_;
     std::string language_;
+    EngineThreads threads_;
 };
 
 }  // namespace glyphscan

@@ -39,9 +39,9 @@ TEST(PlatformAdapters, WriteNothingToStandardError) {
     ::testing::internal::CaptureStderr();
     LeptonicaDecoder decoder;
     const bool decoded = decoder.decodeBytes(truncated).has_value();
-    TesseractRecognizer unknownLanguage(GLYPHSCAN_TESSDATA_DIR, "qqx");
+    TesseractRecognizer unknownLanguage(GLYPHSCAN_TESSDATA_DIR, "qqx", EngineThreads::single);
     const bool recognised = unknownLanguage.recognize(blank, RecognitionSettings{}).hasValue();
-    TesseractRecognizer english(GLYPHSCAN_TESSDATA_DIR, "eng");
+    TesseractRecognizer english(GLYPHSCAN_TESSDATA_DIR, "eng", EngineThreads::libraryDefault);
     const bool recognisedBlank = english.recognize(blank, RecognitionSettings{}).hasValue();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(decoded);
@@ -94,12 +94,12 @@ TEST(LeptonicaDecoder, KeepsTheStoredGridAndLayout) {
 TEST(TesseractRecognizer, MissingLanguageDataIsAReadableError) {
     const Picture blank{.width = 64, .height = 32, .pixels = std::vector<std::uint8_t>(64 * 32, 255)};
     const RecognitionSettings settings;
-    TesseractRecognizer unknownLanguage(GLYPHSCAN_TESSDATA_DIR, "qqx");
+    TesseractRecognizer unknownLanguage(GLYPHSCAN_TESSDATA_DIR, "qqx", EngineThreads::single);
     const auto outcome = unknownLanguage.recognize(blank, settings);
     ASSERT_FALSE(outcome.hasValue());
     EXPECT_EQ(outcome.error().description, "the language data \"qqx\" could not be loaded from " +
                                                std::string(GLYPHSCAN_TESSDATA_DIR) + ".");
-    TesseractRecognizer noData(kFixtures + "/no-such-directory", "eng");
+    TesseractRecognizer noData(kFixtures + "/no-such-directory", "eng", EngineThreads::single);
     EXPECT_FALSE(noData.recognize(blank, settings).hasValue());
 }
 
