@@ -109,13 +109,27 @@ LoadRoute routeForLoader(const char* loader) {
     return LoadRoute::refused;
 }
 
+// Photos up to 200 megapixels are converted. A header that claims more is refused before
+// any pixel is decoded: a GIF of a few KB can claim a 65535 x 65535 frame, which the GIF
+// loader allocates whole (17 GB), and a progressive JPEG of that size needs as much.
+constexpr std::uint64_t mostDecodedPixels = 250'000'000;
+
+bool withinDecodeBound(VipsImage* header) {
+    return static_cast<std::uint64_t>(vips_image_get_width(header)) *
+               static_cast<std::uint64_t>(vips_image_get_height(header)) <=
+           mostDecodedPixels;
+}
+
 ImageReference thumbnailOf(std::span<const std::uint8_t> data, int longestSide) {
     const char* loader = vips_foreign_find_load_buffer(data.data(), data.size());
     ImageReference thumbnail;
     switch (routeForLoader(loader)) {
         case LoadRoute::refused:
             return {};
-        case LoadRoute::thumbnailFromBuffer:
+        case LoadRoute::thumbnailFromBuffer: {
+            // Opening reads the header only; the pixels are decoded by the thumbnail below.
+            ImageReference header(vips_image_new_from_buffer(data.data(), data.size(), "", nullptr));
+            if (!header || !withinDecodeBound(header.get())) return {};
             // fail_on given as an argument is ignored by thumbnail_buffer; the loader's option
             // string is honoured. A truncated file must fail instead of coming out half grey.
             if (vips_thumbnail_buffer(const_cast<std::uint8_t*>(data.data()), data.size(),
@@ -125,10 +139,11 @@ ImageReference thumbnailOf(std::span<const std::uint8_t> data, int longestSide) 
                 return {};
             }
             return thumbnail;
+        }
         case LoadRoute::firstImageThenThumbnail: {
             ImageReference full(vips_image_new_from_buffer(
                 data.data(), data.size(), "", "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr));
-            if (!full) return {};
+            if (!full || !withinDecodeBound(full.get())) return {};
             // libheif has already applied the HEIF's own rotation; the EXIF orientation that
             // phones also store must not turn the picture a second time.
             gboolean noRotate = std::string_view(loader) == "VipsForeignLoadHeifBuffer";
