@@ -22,7 +22,7 @@ const fs::path fixtures = LUMETRA_HOSTILE_FIXTURES;
 
 // Where pixfetch lets go of the file. A file it cannot read never becomes a source, so the
 // good picture after it is source 1; one it cannot convert keeps its position.
-enum class PixfetchHandling { skippedWhenRead, skippedWhenConverted, exportedWithinBounds };
+enum class PixfetchHandling { skippedWhenRead, skippedWhenConverted };
 
 struct HostileFile {
     const char* name;
@@ -51,10 +51,12 @@ const HostileFile hostileFiles[] = {
      [](const fs::path& where) { writeFileBytes(where, randomBytesAfter({0xFF, 0xD8, 0xFF, 0xE0}, 4096, 2)); }},
     {"png_header_of_65535_by_65535_without_data", PixfetchHandling::skippedWhenConverted,
      [](const fs::path& where) { writeFileBytes(where, pngWithHeaderOnly(65535, 65535)); }},
-    // 300 megapixels from about 40 KB. A real picture to pixfetch, which scales it while it
-    // decodes (a few seconds, under 100 MB); too large for glyphscan to decode whole.
-    {"png_decompression_bomb", PixfetchHandling::exportedWithinBounds,
+    // 300 megapixels from about 40 KB: refused from the header by both programs.
+    {"png_decompression_bomb", PixfetchHandling::skippedWhenConverted,
      [](const fs::path& where) { writeFileBytes(where, pngDecompressionBomb(20000, 15000)); }},
+    // 3 KB whose one frame claims 65535 x 65535 pixels; the GIF loader would allocate it whole.
+    {"gif_claiming_a_65535_square_frame", PixfetchHandling::skippedWhenConverted,
+     [](const fs::path& where) { fs::copy_file(fixtures / "gif_claiming_a_65535_square_frame.gif", where); }},
     {"svg", PixfetchHandling::skippedWhenConverted,
      [](const fs::path& where) {
          std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
@@ -113,43 +115,22 @@ TEST_P(HostileFileTest, PixfetchSkipsItAndExportsTheGoodPictureBesideIt) {
     ASSERT_TRUE(result.has_value()) << outcome.standardOutput;
     ASSERT_TRUE(result->ok) << outcome.standardOutput;
 
-    std::vector<std::string> expectedNames;
-    if (GetParam().pixfetch == PixfetchHandling::exportedWithinBounds) {
-        ASSERT_EQ(result->pictures.size(), 2u) << outcome.standardOutput;
-        EXPECT_EQ(result->pictures[0].widthPx, 4096);
-        EXPECT_EQ(result->pictures[0].heightPx, 3072);
-        expectedNames = {fs::path(result->pictures[0].path).filename().string(), "2-photo.png"};
-    } else {
-        ASSERT_EQ(result->pictures.size(), 1u) << outcome.standardOutput;
-        expectedNames = {GetParam().pixfetch == PixfetchHandling::skippedWhenRead ? "1-photo.png"
-                                                                                 : "2-photo.png"};
-    }
-    const auto& picture = result->pictures.back();
+    ASSERT_EQ(result->pictures.size(), 1u) << outcome.standardOutput;
+    std::string expectedName =
+        GetParam().pixfetch == PixfetchHandling::skippedWhenRead ? "1-photo.png" : "2-photo.png";
+    const auto& picture = result->pictures[0];
     EXPECT_EQ(picture.fileName, "photo.png");
-    EXPECT_EQ(fs::path(picture.path).filename(), expectedNames.back());
+    EXPECT_EQ(fs::path(picture.path).filename(), expectedName);
     EXPECT_EQ(picture.widthPx, 160);
     EXPECT_EQ(picture.heightPx, 120);
 
-    // The export directory holds the exported files and nothing else, no stray temporary.
+    // The export directory holds the good file and nothing else, no stray temporary.
     std::string directory = fs::path(picture.path).parent_path().filename().string();
-    std::vector<std::string> expectedEntries{directory};
-    for (const auto& name : expectedNames) expectedEntries.push_back(directory + "/" + name);
-    std::sort(expectedEntries.begin(), expectedEntries.end());
-    EXPECT_EQ(entriesBelow(temporary()), expectedEntries);
+    EXPECT_EQ(entriesBelow(temporary()),
+              (std::vector<std::string>{directory, directory + "/" + expectedName}));
 }
 
-// The files that pixfetch does not export, each on its own.
-class SkippedFileTest : public HostileFileTest {};
-
-std::vector<HostileFile> skippedFiles() {
-    std::vector<HostileFile> skipped;
-    for (const auto& file : hostileFiles) {
-        if (file.pixfetch != PixfetchHandling::exportedWithinBounds) skipped.push_back(file);
-    }
-    return skipped;
-}
-
-TEST_P(SkippedFileTest, PixfetchGivenOnlyItExportsNothingAndLeavesNothing) {
+TEST_P(HostileFileTest, PixfetchGivenOnlyItExportsNothingAndLeavesNothing) {
     auto outcome = runPixfetch({hostile()});
 
     ASSERT_FALSE(outcome.timedOut) << "pixfetch hung";
@@ -183,7 +164,6 @@ TEST_P(HostileFileTest, GlyphscanReportsThatThePictureCannotBeDecoded) {
 std::string nameOf(const ::testing::TestParamInfo<HostileFile>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileFileTest, ::testing::ValuesIn(hostileFiles), nameOf);
-INSTANTIATE_TEST_SUITE_P(Files, SkippedFileTest, ::testing::ValuesIn(skippedFiles()), nameOf);
 
 }  // namespace
 }  // namespace lumetra::testing
