@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "pixfetch/export/bounded_image_data.h"
@@ -123,19 +124,42 @@ TEST(PixfetchVipsExport, EmptyBytesGiveNoResult) {
     EXPECT_FALSE(exportBytes({}).has_value());
 }
 
-TEST(PixfetchVipsExport, HeicScaledFromPrimaryImageNotItsThumbnail) {
-    // The embedded thumbnail is solid white; the primary image's stripes average to grey.
-    // A box smaller than the thumbnail is where libvips would otherwise take the thumbnail.
+struct FirstImageCase {
+    const char* name;
+    const char* fixture;
+    int box;
+    std::vector<double> averages;
+};
+
+void PrintTo(const FirstImageCase& first, std::ostream* stream) { *stream << first.name; }
+
+// The box is smaller than the stored preview or second page: that is where libvips would
+// otherwise scale from those instead of the full first image.
+class PixfetchVipsFirstImage : public ::testing::TestWithParam<FirstImageCase> {};
+
+TEST_P(PixfetchVipsFirstImage, ScaledFromTheFullFirstImage) {
+    const FirstImageCase& expected = GetParam();
     VipsCodec codec;
-    auto picture = codec.scale(readBytes(fixture("stripes_with_thumbnail.heic")), 50);
+    auto picture = codec.scale(readBytes(fixture(expected.fixture)), expected.box);
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->width(), 50);
+    EXPECT_EQ(std::max(picture->width(), picture->height()), expected.box);
     auto png = picture->encodePng(exportedByteCeiling);
     ASSERT_TRUE(png.has_value());
     auto decoded = decodePicture(*png);
     ASSERT_TRUE(decoded.has_value());
-    EXPECT_NEAR(decoded->bandAverages[0], 127.5, 10.0);
+    for (std::size_t band = 0; band < expected.averages.size(); ++band) {
+        EXPECT_NEAR(decoded->bandAverages.at(band), expected.averages[band], 10.0) << "band " << band;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, PixfetchVipsFirstImage,
+    ::testing::Values(
+        // The HEIC's embedded thumbnail is solid white; its primary image's stripes average to grey.
+        FirstImageCase{"heic_primary_not_thumbnail", "stripes_with_thumbnail.heic", 50, {127.5, 127.5, 127.5}},
+        // The TIFF's first page is red, its half-size second page blue.
+        FirstImageCase{"tiff_first_page_not_pyramid_level", "pyramid_pages.tif", 256, {255, 0, 0}}),
+    [](const ::testing::TestParamInfo<FirstImageCase>& info) { return info.param.name; });
 
 TEST(PixfetchVipsExport, AlphaKeptInPngAndWhiteBehindItInJpeg) {
     VipsCodec codec;
