@@ -109,7 +109,7 @@ LoadRoute routeForLoader(const char* loader) {
     return LoadRoute::refused;
 }
 
-// Photos up to 200 megapixels are converted. A header that claims more is refused before
+// Pictures up to 250 megapixels are converted. A header that claims more is refused before
 // any pixel is decoded: a GIF of a few KB can claim a 65535 x 65535 frame, which the GIF
 // loader allocates whole (17 GB), and a progressive JPEG of that size needs as much.
 constexpr std::uint64_t mostDecodedPixels = 250'000'000;
