@@ -2,7 +2,7 @@
 # Compares Tesseract's own OpenMP threading with one thread per run, alone and with several
 # runs sharing the machine. Uses the tesseract command, whose recognition is the one glyphscan
 # runs, so that both policies come from the same binary (OMP_THREAD_LIMIT=1 versus unset).
-#   bench/glyphscan/thread_policy.sh [picture] [parallel runs]
+#   bench/glyphscan/thread_policy.sh [picture] [parallel runs]   (needs taskset from util-linux)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -19,4 +19,6 @@ for limit in unset 1; do
   for _ in $(seq "$parallel"); do "${runner[@]}" tesseract "$picture" - -l eng >/dev/null 2>&1 & done
   wait
   echo "  all done after $(echo "$(date +%s.%N) - $start" | bc) s"
+  echo "== OMP_THREAD_LIMIT=$limit, one run held to two cores (a small machine)"
+  taskset -c 0,1 hyperfine -N -w 1 -r 3 "${runner[*]} tesseract $picture - -l eng" 2>&1 | grep -E 'Time|Range'
 done
