@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Time and peak memory of both programs on decompression bombs and on pictures at the
+# 200-megapixel size that must still be accepted.
+#   bench/hostile_pictures/run.sh [BUILD_DIR]     (default build)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build}
+pixfetch=$build/pixfetch/app/pixfetch
+glyphscan=$build/glyphscan/glyphscan
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+/usr/bin/python3 bench/hostile_pictures/make_bombs.py "$work"
+cp tests/hostile/fixtures/gif_claiming_a_65535_square_frame.gif "$work/"
+# A photo-sized JPEG of 200 megapixels (16320 x 12240), the largest size both must accept.
+vips black "$work/black.v" 16320 12240 --bands 3
+vips jpegsave "$work/black.v" "$work/photo_200mp.jpg" --Q 90
+rm "$work/black.v"
+
+measure() {  # program label, picture, command...
+  local label=$1 picture=$2
+  shift 2
+  local output
+  output=$( { /usr/bin/time -f '%e %M' "$@" >"$work/stdout" 2>"$work/stderr"; } 2>&1 | tail -1) || true
+  local outcome
+  outcome=$(head -c 90 "$work/stdout" | tr -d '\n')
+  [[ -s $work/stderr ]] && outcome="$outcome $(head -c 60 "$work/stderr" | tr -d '\n')"
+  read -r seconds kilobytes <<<"$output"
+  printf '%-10s %-42s %8s s %9s MB  %s\n' "$label" "$(basename "$picture")" "$seconds" \
+    "$((kilobytes / 1024))" "$outcome"
+}
+
+printf '%-10s %-42s %10s %12s  %s\n' program file time "peak RSS" outcome
+for file in "$work"/*.png "$work"/*.gif "$work"/*.jpg; do
+  mkdir -p "$work/tmp"
+  TMPDIR=$work/tmp LUMETRA_PHOTO_PICKER_TEST_FILES_JSON="[\"$file\"]" \
+    measure pixfetch "$file" timeout 300 "$pixfetch"
+  rm -rf "$work/tmp"
+  measure glyphscan "$file" timeout 300 "$glyphscan" "$file"
+done

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs a build into a scratch prefix and builds its Debian packages, then checks what a
+# host application relies on: both programs in bin/, their man pages, and a package per
+# program whose Depends name the libraries and data it needs at run time.
+#   packaging/check_packages.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+  echo "check_packages: $*" >&2
+  exit 1
+}
+
+cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+for program in pixfetch glyphscan; do
+  [[ -x $scratch/prefix/bin/$program ]] || fail "bin/$program not installed"
+  gzip -t "$scratch/prefix/share/man/man1/$program.1.gz" || fail "man page of $program missing"
+done
+
+(cd "$scratch" && cpack --config "$build/CPackConfig.cmake" -B "$scratch/packages" >"$scratch/cpack.log" 2>&1) ||
+  { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
+expect_field() {
+  local package=$1 field=$2 needle=$3 deb
+  deb=$(ls "$scratch"/packages/"${package}"_*.deb 2>/dev/null | head -1)
+  [[ -n $deb ]] || fail "no package $package"
+  [[ $(dpkg-deb -f "$deb" "$field") == *"$needle"* ]] || fail "$package: $field lacks $needle"
+}
+expect_field pixfetch Package pixfetch
+expect_field pixfetch Depends libvips42
+expect_field pixfetch Depends libglib2.0-0
+expect_field pixfetch Recommends xdg-desktop-portal
+expect_field glyphscan Package glyphscan
+expect_field glyphscan Depends libtesseract5
+expect_field glyphscan Depends liblept5
+expect_field glyphscan Depends tesseract-ocr-eng
+for package in pixfetch glyphscan; do
+  deb=$(ls "$scratch"/packages/"${package}"_*.deb)
+  contents=$(dpkg-deb -c "$deb")
+  [[ $contents == *" ./usr/bin/$package"* ]] || fail "$package.deb lacks /usr/bin/$package"
+  other=$([[ $package == pixfetch ]] && echo glyphscan || echo pixfetch)
+  [[ $contents != *"$other"* ]] || fail "$package.deb carries files of $other"
+done
+echo "check_packages: both programs install and package"
