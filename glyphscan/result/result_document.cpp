@@ -91,7 +91,12 @@ Result<RecognitionResult, DocumentReadError> readRecognitionDocument(std::string
                 return DocumentReadError{std::string("\"") + key + "\" is not a number"};
             }
         }
-        tokens.emplace_back(text.get<std::string>(), token.at("confidence").get<float>(),
+        // A number beyond the float range would turn into an infinity: no 32-bit confidence.
+        const float confidence = static_cast<float>(token.at("confidence").get<double>());
+        if (!std::isfinite(confidence)) {
+            return DocumentReadError{"\"confidence\" is out of range for a 32-bit float"};
+        }
+        tokens.emplace_back(text.get<std::string>(), confidence,
                             token.at("x").get<double>(), token.at("y").get<double>(),
                             token.at("width").get<double>(), token.at("height").get<double>());
     }

@@ -117,6 +117,7 @@ TEST(RecognitionDocumentReading, RejectsIncompleteOrMistypedDocuments) {
         R"({"tokens":[{"confidence":"high","height":1,"text":"t","width":1,"x":0,"y":0}]})",
         R"({"tokens":[{"confidence":0.5,"height":1,"text":"t","width":1,"x":null,"y":0}]})",
         R"({"tokens":[{"confidence":0.5,"height":1,"text":"t","width":1,"x":0,"y":0},{"text":"t"}]})",
+        R"({"tokens":[{"confidence":1e300,"height":1,"text":"t","width":1,"x":0,"y":0}]})",
     };
     for (const char* document : cases) {
         EXPECT_FALSE(readRecognitionDocument(document).hasValue()) << document;
