@@ -67,6 +67,18 @@ PickerAvailability PortalCapability::check() {
     return endpoint_ ? PickerAvailability::available : PickerAvailability::unavailable;
 }
 
+std::optional<std::vector<std::string>> chosenPathsOfResponse(GVariant* parameters) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})"))) return std::nullopt;
+    guint32 response = 0;
+    GVariant* rawResults = nullptr;
+    g_variant_get(parameters, "(u@a{sv})", &response, &rawResults);
+    glib::VariantHandle results(rawResults);
+    if (static_cast<PortalResponse>(response) != PortalResponse::chosen) {
+        return std::vector<std::string>{};
+    }
+    return chosenLocalPaths(urisOfResults(results.get()));
+}
+
 std::vector<std::string> chosenLocalPaths(const std::vector<std::string>& uris) {
     std::vector<std::string> paths;
     for (const auto& uri : uris) {
@@ -145,20 +157,15 @@ void PortalPhotosPicker::responseReceived(GDBusConnection*, const char* sender, 
     auto* self = static_cast<PortalPhotosPicker*>(data);
     // The match rule already filters; a signal is believed only from the peer we called.
     if (!self->awaitingResponse_ || sender == nullptr ||
-        self->endpoint().portalUniqueName != sender || self->requestPath_ != path ||
-        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})"))) {
+        self->endpoint().portalUniqueName != sender || self->requestPath_ != path) {
         return;
     }
-    guint32 response = 0;
-    GVariant* rawResults = nullptr;
-    g_variant_get(parameters, "(u@a{sv})", &response, &rawResults);
-    glib::VariantHandle results(rawResults);
+    auto paths = chosenPathsOfResponse(parameters);
+    if (!paths) return;
 
     Selection chosen;
-    if (static_cast<PortalResponse>(response) == PortalResponse::chosen) {
-        for (auto& path : chosenLocalPaths(urisOfResults(results.get()))) {
-            chosen.push_back(std::make_shared<GioPickerItem>(std::move(path)));
-        }
+    for (auto& chosenPath : *paths) {
+        chosen.push_back(std::make_shared<GioPickerItem>(std::move(chosenPath)));
     }
     self->finish(std::move(chosen));
 }

@@ -22,6 +22,11 @@ private:
     std::optional<PortalEndpoint> endpoint_;
 };
 
+// What a Request's Response signal (parameters "(ua{sv})") reports: the local paths of the
+// chosen files for response 0, an empty list for any other response, nothing when the
+// parameters are not of that type (the signal is then ignored).
+std::optional<std::vector<std::string>> chosenPathsOfResponse(GVariant* parameters);
+
 // The local paths of the chosen URIs, in the portal's order: URIs without a local path are
 // skipped and at most 12 are kept.
 std::vector<std::string> chosenLocalPaths(const std::vector<std::string>& uris);
