@@ -33,12 +33,15 @@ options[fuzz_picker_files_list]="-max_len=4096 -timeout=5"
 seeds[fuzz_picker_files_list]="fuzz/seeds/fuzz_picker_files_list"
 options[fuzz_portal_uris]="-max_len=4096 -timeout=5"
 seeds[fuzz_portal_uris]="fuzz/seeds/fuzz_portal_uris"
+options[fuzz_portal_response]="-max_len=4096 -timeout=5"
+seeds[fuzz_portal_response]="fuzz/seeds/fuzz_portal_response"
 options[fuzz_glyphscan_decode]="-max_len=65536 -timeout=10 -rss_limit_mb=2048"
 seeds[fuzz_glyphscan_decode]="glyphscan/tests/fixtures pixfetch/export/tests/fixtures tests/hostile/fixtures"
 options[fuzz_recognition_result_read]="-max_len=4096 -timeout=5"
 seeds[fuzz_recognition_result_read]="fuzz/seeds/fuzz_recognition_result_read"
 all_targets=(fuzz_bounded_image_data fuzz_export_naming fuzz_picker_result_read
-  fuzz_picker_files_list fuzz_portal_uris fuzz_glyphscan_decode fuzz_recognition_result_read)
+  fuzz_picker_files_list fuzz_portal_uris fuzz_portal_response fuzz_glyphscan_decode
+  fuzz_recognition_result_read)
 
 if [[ $which_target == all ]]; then
   targets=("${all_targets[@]}")
