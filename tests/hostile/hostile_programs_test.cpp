@@ -65,6 +65,9 @@ const HostileFile hostileFiles[] = {
      }},
     {"fifo", PixfetchHandling::skippedWhenRead, [](const fs::path& where) { ASSERT_EQ(::mkfifo(where.c_str(), 0600), 0); }},
     {"directory", PixfetchHandling::skippedWhenRead, [](const fs::path& where) { fs::create_directory(where); }},
+    // Reading it whole would never end.
+    {"endless_character_device", PixfetchHandling::skippedWhenRead,
+     [](const fs::path& where) { fs::create_symlink("/dev/zero", where); }},
 };
 
 class HostileFileTest : public ::testing::TestWithParam<HostileFile> {
