@@ -20,8 +20,9 @@ rm "$work/black.v"
 measure() {  # program label, picture, command...
   local label=$1 picture=$2
   shift 2
+  /usr/bin/time -o "$work/time" -f '%e %M' "$@" >"$work/stdout" 2>"$work/stderr" || true
   local output
-  output=$( { /usr/bin/time -f '%e %M' "$@" >"$work/stdout" 2>"$work/stderr"; } 2>&1 | tail -1) || true
+  output=$(tail -1 "$work/time")
   local outcome
   outcome=$(head -c 90 "$work/stdout" | tr -d '\n')
   [[ -s $work/stderr ]] && outcome="$outcome $(head -c 60 "$work/stderr" | tr -d '\n')"
