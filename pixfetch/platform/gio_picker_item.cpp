@@ -1,5 +1,9 @@
 #include "pixfetch/platform/gio_picker_item.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <utility>
 
@@ -26,9 +30,31 @@ void contentsLoaded(GObject* source, GAsyncResult* asyncResult, gpointer data) {
     (*completion)(std::vector<std::uint8_t>(contents, contents + length));
 }
 
+gboolean reportNotRegularFile(gpointer data) {
+    std::unique_ptr<Completion> completion(static_cast<Completion*>(data));
+    (*completion)(LoadError{"not a regular file"});
+    return G_SOURCE_REMOVE;
+}
+
+// Checked on a descriptor opened without waiting, so that the check itself cannot block.
+bool isRegularFile(const std::string& path) {
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) return false;
+    struct stat status {};
+    bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    ::close(descriptor);
+    return regular;
+}
+
 }  // namespace
 
 void GioPickerItem::loadBytes(std::function<void(LoadOutcome)> completion) {
+    // A FIFO would hold a GIO worker and the run for good, and a device (a link named x.png
+    // may point at /dev/zero) would be read without end. The answer still comes on the loop.
+    if (!isRegularFile(path_)) {
+        g_idle_add(reportNotRegularFile, new Completion(std::move(completion)));
+        return;
+    }
     glib::ObjectHandle<GFile> file(g_file_new_for_path(path_.c_str()));
     // The task holds a reference to the file until the callback has run.
     g_file_load_contents_async(file.get(), nullptr, contentsLoaded,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -110,6 +112,22 @@ TEST(GioPickerItemTest, LoadsBytesOnTheMainContext) {
 
     GioPickerItem missing(fixtures + "/missing.png");
     EXPECT_TRUE(std::holds_alternative<LoadError>(loadOnMainContext(missing)));
+}
+
+TEST(GioPickerItemTest, RefusesWhatIsNotARegularFileWithoutBlocking) {
+    char scratch[] = "/tmp/pixfetch-item-XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    const std::string fifo = std::string(scratch) + "/fifo.png";
+    const std::string device = std::string(scratch) + "/zero.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
+    for (const auto& path : {fifo, device, std::string(scratch)}) {
+        GioPickerItem item(path);
+        EXPECT_TRUE(std::holds_alternative<LoadError>(loadOnMainContext(item))) << path;
+    }
+    unlink(fifo.c_str());
+    unlink(device.c_str());
+    rmdir(scratch);
 }
 
 }  // namespace
