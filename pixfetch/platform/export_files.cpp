@@ -11,6 +11,8 @@
 #include <random>
 #include <system_error>
 
+#include "pixfetch/platform/file_descriptor.h"
+
 namespace pixfetch {
 namespace {
 
@@ -21,26 +23,6 @@ std::string lastComponent(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Closes a descriptor when it goes out of scope unless released first.
-class DescriptorGuard {
-public:
-    explicit DescriptorGuard(int descriptor) : descriptor_(descriptor) {}
-    DescriptorGuard(const DescriptorGuard&) = delete;
-    DescriptorGuard& operator=(const DescriptorGuard&) = delete;
-    ~DescriptorGuard() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    int get() const { return descriptor_; }
-    // Closes now, reporting whether the close itself succeeded (a late write error shows here).
-    bool close() {
-        int descriptor = descriptor_;
-        descriptor_ = -1;
-        return ::close(descriptor) == 0;
-    }
-
-private:
-    int descriptor_;
-};
 
 bool writeWhole(int descriptor, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
@@ -104,7 +86,7 @@ WriteOutcome PosixExportFileSystem::writeFileAtomically(const std::string& path,
                                                         std::span<const std::uint8_t> bytes) {
     auto slash = path.rfind('/');
     std::string temporary = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
-    DescriptorGuard descriptor(::mkostemp(temporary.data(), O_CLOEXEC));
+    FileDescriptor descriptor(::mkostemp(temporary.data(), O_CLOEXEC));
     if (descriptor.get() < 0) return WriteOutcome::failed;
 
     bool complete = writeWhole(descriptor.get(), bytes);

@@ -6,35 +6,15 @@
 
 #include <cerrno>
 
+#include "pixfetch/platform/file_descriptor.h"
+
 namespace pixfetch {
-namespace {
-
-// Closes the descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int value) : value_(value) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (value_ >= 0) ::close(value_);
-    }
-    int get() const { return value_; }
-
-private:
-    int value_;
-};
-
-}  // namespace
 
 std::optional<std::vector<std::uint8_t>> GioFileReader::readWholeFile(const std::string& path) {
-    // A NUL would cut the path short and name another file.
-    if (path.find('\0') != std::string::npos) return std::nullopt;
-    // Opened without waiting and checked on the open descriptor: a FIFO in the list would
-    // otherwise block the run for good, waiting for a writer.
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0) return std::nullopt;
+    // A FIFO in the list would block the run for good, and a device would be read without end.
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    FileDescriptor file = openRegularFile(path, &status);
+    if (!file) return std::nullopt;
 
     std::vector<std::uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>(status.st_size));

@@ -1,13 +1,10 @@
 #include "pixfetch/platform/gio_picker_item.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <memory>
 #include <utility>
 
 #include "pixfetch/platform/content_type_extension.h"
+#include "pixfetch/platform/file_descriptor.h"
 #include "pixfetch/platform/glib_handles.h"
 
 namespace pixfetch {
@@ -36,15 +33,7 @@ gboolean reportNotRegularFile(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-// Checked on a descriptor opened without waiting, so that the check itself cannot block.
-bool isRegularFile(const std::string& path) {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) return false;
-    struct stat status {};
-    bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-    ::close(descriptor);
-    return regular;
-}
+bool isRegularFile(const std::string& path) { return static_cast<bool>(openRegularFile(path)); }
 
 }  // namespace
 
