@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(fileName.find('/') == std::string::npos);
     require(endsWith(fileName, extension));
     require(fileName.size() > extension.size());
-    if (stem.empty()) require(fileName == "Photo " + std::to_string(position) + std::string(extension));
+    if (stem.empty())
+        require(fileName == "Photo " + std::to_string(position) + std::string(extension));
 
     // The on-disk name must stay inside the export directory and differ for every position.
     std::string onDisk = pixfetch::onDiskName(position, fileName);
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         char character = uuid[index];
         bool dash = index == 8 || index == 13 || index == 18 || index == 23;
         require(dash ? character == '-'
-                     : ((character >= '0' && character <= '9') || (character >= 'A' && character <= 'F')));
+                     : ((character >= '0' && character <= '9') ||
+                        (character >= 'A' && character <= 'F')));
     }
     require(std::string_view("89AB").find(uuid[19]) != std::string_view::npos);
     return 0;

@@ -16,7 +16,8 @@ namespace {
 constexpr std::uint8_t pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 void appendChunk(std::vector<std::uint8_t>& out, std::string_view type,
@@ -51,7 +52,8 @@ std::vector<std::uint8_t> deflateRepeatedRow(const std::vector<std::uint8_t>& ro
             stream.next_out = buffer.data();
             stream.avail_out = static_cast<uInt>(buffer.size());
             deflate(&stream, flush);
-            out.insert(out.end(), buffer.data(), buffer.data() + (buffer.size() - stream.avail_out));
+            out.insert(out.end(), buffer.data(),
+                       buffer.data() + (buffer.size() - stream.avail_out));
         } while (stream.avail_out == 0);
     };
     for (std::uint32_t line = 0; line < height; ++line) {
@@ -85,7 +87,8 @@ std::vector<std::uint8_t> pngDecompressionBomb(std::uint32_t width, std::uint32_
     return assemblePng(headerChunk(width, height, 1, 0), &data);
 }
 
-std::vector<std::uint8_t> pngOfNoise(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
+std::vector<std::uint8_t> pngOfNoise(std::uint32_t width, std::uint32_t height,
+                                     std::uint32_t seed) {
     std::mt19937 random(seed);
     std::vector<std::uint8_t> raw;
     raw.reserve(static_cast<std::size_t>(height) * (1 + width * 3));
@@ -97,7 +100,8 @@ std::vector<std::uint8_t> pngOfNoise(std::uint32_t width, std::uint32_t height, 
     }
     uLongf length = compressBound(static_cast<uLong>(raw.size()));
     std::vector<std::uint8_t> data(length);
-    if (compress2(data.data(), &length, raw.data(), static_cast<uLong>(raw.size()), Z_NO_COMPRESSION) != Z_OK) {
+    if (compress2(data.data(), &length, raw.data(), static_cast<uLong>(raw.size()),
+                  Z_NO_COMPRESSION) != Z_OK) {
         throw std::runtime_error("compress2");
     }
     data.resize(length);
@@ -107,7 +111,8 @@ std::vector<std::uint8_t> pngOfNoise(std::uint32_t width, std::uint32_t height, 
 std::vector<std::uint8_t> randomBytesAfter(std::vector<std::uint8_t> prefix, std::size_t count,
                                            std::uint32_t seed) {
     std::mt19937 random(seed);
-    for (std::size_t index = 0; index < count; ++index) prefix.push_back(static_cast<std::uint8_t>(random()));
+    for (std::size_t index = 0; index < count; ++index)
+        prefix.push_back(static_cast<std::uint8_t>(random()));
     return prefix;
 }
 
@@ -119,12 +124,14 @@ std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& path) {
 
 void writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 ScratchDirectory::ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumetra-hostile-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "lumetra-hostile-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
     path_ = pattern;
 }

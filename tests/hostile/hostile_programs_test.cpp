@@ -40,15 +40,21 @@ std::vector<std::uint8_t> firstHalfOf(const fs::path& picture) {
 }
 
 const HostileFile hostileFiles[] = {
-    {"empty_file", PixfetchHandling::skippedWhenConverted, [](const fs::path& where) { writeFileBytes(where, {}); }},
-    {"truncated_jpeg", PixfetchHandling::skippedWhenConverted, [](const fs::path& where) { writeFileBytes(where, firstHalfOf(fixtures / "photo.jpg")); }},
-    {"truncated_png", PixfetchHandling::skippedWhenConverted, [](const fs::path& where) { writeFileBytes(where, firstHalfOf(fixtures / "photo.png")); }},
+    {"empty_file", PixfetchHandling::skippedWhenConverted,
+     [](const fs::path& where) { writeFileBytes(where, {}); }},
+    {"truncated_jpeg", PixfetchHandling::skippedWhenConverted,
+     [](const fs::path& where) { writeFileBytes(where, firstHalfOf(fixtures / "photo.jpg")); }},
+    {"truncated_png", PixfetchHandling::skippedWhenConverted,
+     [](const fs::path& where) { writeFileBytes(where, firstHalfOf(fixtures / "photo.png")); }},
     {"random_bytes_behind_png_signature", PixfetchHandling::skippedWhenConverted,
      [](const fs::path& where) {
-         writeFileBytes(where, randomBytesAfter({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, 4096, 1));
+         writeFileBytes(where,
+                        randomBytesAfter({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, 4096, 1));
      }},
     {"random_bytes_behind_jpeg_signature", PixfetchHandling::skippedWhenConverted,
-     [](const fs::path& where) { writeFileBytes(where, randomBytesAfter({0xFF, 0xD8, 0xFF, 0xE0}, 4096, 2)); }},
+     [](const fs::path& where) {
+         writeFileBytes(where, randomBytesAfter({0xFF, 0xD8, 0xFF, 0xE0}, 4096, 2));
+     }},
     {"png_header_of_65535_by_65535_without_data", PixfetchHandling::skippedWhenConverted,
      [](const fs::path& where) { writeFileBytes(where, pngWithHeaderOnly(65535, 65535)); }},
     // 300 megapixels from about 40 KB: refused from the header by both programs.
@@ -56,15 +62,19 @@ const HostileFile hostileFiles[] = {
      [](const fs::path& where) { writeFileBytes(where, pngDecompressionBomb(20000, 15000)); }},
     // 3 KB whose one frame claims 65535 x 65535 pixels; the GIF loader would allocate it whole.
     {"gif_claiming_a_65535_square_frame", PixfetchHandling::skippedWhenConverted,
-     [](const fs::path& where) { fs::copy_file(fixtures / "gif_claiming_a_65535_square_frame.gif", where); }},
+     [](const fs::path& where) {
+         fs::copy_file(fixtures / "gif_claiming_a_65535_square_frame.gif", where);
+     }},
     {"svg", PixfetchHandling::skippedWhenConverted,
      [](const fs::path& where) {
          std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
                            R"(<rect width="64" height="64" fill="red"/></svg>)";
          writeFileBytes(where, std::vector<std::uint8_t>(svg.begin(), svg.end()));
      }},
-    {"fifo", PixfetchHandling::skippedWhenRead, [](const fs::path& where) { ASSERT_EQ(::mkfifo(where.c_str(), 0600), 0); }},
-    {"directory", PixfetchHandling::skippedWhenRead, [](const fs::path& where) { fs::create_directory(where); }},
+    {"fifo", PixfetchHandling::skippedWhenRead,
+     [](const fs::path& where) { ASSERT_EQ(::mkfifo(where.c_str(), 0600), 0); }},
+    {"directory", PixfetchHandling::skippedWhenRead,
+     [](const fs::path& where) { fs::create_directory(where); }},
     // Reading it whole would never end.
     {"endless_character_device", PixfetchHandling::skippedWhenRead,
      [](const fs::path& where) { fs::create_symlink("/dev/zero", where); }},
@@ -85,7 +95,8 @@ protected:
     // A scripted run: no display and no session bus, so nothing but the file list is used.
     ProcessOutcome runPixfetch(const std::vector<fs::path>& files) const {
         std::string list = "[";
-        for (const auto& file : files) list += (list.size() > 1 ? ",\"" : "\"") + file.string() + "\"";
+        for (const auto& file : files)
+            list += (list.size() > 1 ? ",\"" : "\"") + file.string() + "\"";
         list += "]";
         ProcessRequest request;
         request.program = LUMETRA_PIXFETCH_BINARY;

@@ -1,8 +1,8 @@
 // A pixfetch killed with SIGKILL in the middle of an export: every file under a final name is
 // whole, because files are written aside and renamed into place. Only hidden temporaries of
 // the file that was being written may remain.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -61,7 +61,8 @@ pid_t spawnPixfetch(const std::map<std::string, std::string>& overrides) {
     std::string program = LUMETRA_PIXFETCH_BINARY;
     char* arguments[] = {program.data(), nullptr};
     pid_t child = -1;
-    int status = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environment.data());
+    int status =
+        posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environment.data());
     posix_spawn_file_actions_destroy(&actions);
     return status == 0 ? child : -1;
 }
@@ -87,7 +88,8 @@ ExportDirectoryState lookInto(const fs::path& temporary) {
 }
 
 bool isWholePicture(const std::vector<std::uint8_t>& bytes) {
-    static constexpr std::uint8_t pngEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    static constexpr std::uint8_t pngEnd[] = {0,   0,   0,    0,    'I',  'E',
+                                              'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     if (bytes.size() >= sizeof pngEnd && bytes[0] == 0x89 &&
         std::equal(std::begin(pngEnd), std::end(pngEnd), bytes.end() - sizeof pngEnd)) {
         return true;
@@ -110,8 +112,8 @@ TEST_P(InterruptedExportTest, LeavesNoPartialFileUnderAFinalName) {
     for (int copy = 0; copy < 6; ++copy) list += (copy ? ",\"" : "\"") + noise.string() + "\"";
     list += "]";
 
-    pid_t child = spawnPixfetch({{"LUMETRA_PHOTO_PICKER_TEST_FILES_JSON", list},
-                                 {"TMPDIR", temporary.string()}});
+    pid_t child = spawnPixfetch(
+        {{"LUMETRA_PHOTO_PICKER_TEST_FILES_JSON", list}, {"TMPDIR", temporary.string()}});
     ASSERT_GT(child, 0);
 
     const KillMoment& moment = GetParam();
