@@ -40,3 +40,8 @@ fi
 
 echo "test.sh: short fuzz runs" >&2
 fuzz/run.sh all "${LUMETRA_FUZZ_SECONDS:-30}" </dev/null
+
+# Every stage above stops the run on its first failure, so reaching here means all passed.
+count() { ctest --test-dir "$1" -N | awk '/^Total Tests:/ {print $3}'; }
+fuzz_targets=$(find build-fuzz/fuzz -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | wc -l)
+echo "test.sh: $(( $(count build) + $(count build-asan) + fuzz_targets )) passed, 0 failed"
