@@ -24,8 +24,8 @@ packages=(
   # glyphscan: text line detection and the photo recogniser (OpenCV's dnn module), and what
   # fetches and rewrites their models (glyphscan/models/install_models.sh)
   libopencv-dev npm python3-onnx python3-numpy
-  # pixfetch: picture export
-  libvips-dev libvips-tools
+  # pixfetch: picture export (libheif and libde265 for its HEVC decoder)
+  libvips-dev libvips-tools libheif-dev libde265-dev
   # pixfetch: main loop, GIO, D-Bus
   libglib2.0-dev
   # test services: private session bus, fake and real desktop portal, X server, dialog driver

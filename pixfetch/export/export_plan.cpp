@@ -6,16 +6,31 @@
 namespace pixfetch {
 namespace {
 
-// The median encoding bytes of the pictures whose header could be read; 0 when there is none.
-std::size_t typicalEncodingBytes(std::span<const WorkingBytes> workingBytes) {
+// The median of what the pictures whose header could be read are let in with, the larger of
+// their decoding and encoding bytes; 0 when there is none.
+std::size_t typicalAdmittedBytes(std::span<const WorkingBytes> workingBytes) {
     std::vector<std::size_t> readable;
     for (const WorkingBytes& bytes : workingBytes) {
-        if (bytes.encoding > 0) readable.push_back(bytes.encoding);
+        if (const std::size_t admitted = std::max(bytes.decoding, bytes.encoding); admitted > 0) {
+            readable.push_back(admitted);
+        }
     }
     if (readable.empty()) return 0;
     auto middle = readable.begin() + static_cast<std::ptrdiff_t>(readable.size() / 2);
     std::nth_element(readable.begin(), middle, readable.end());
     return *middle;
+}
+
+// Whether more than half of the readable pictures decode with threads of their decoder's own.
+bool mostDecodeSharedOut(std::span<const WorkingBytes> workingBytes) {
+    std::size_t readable = 0;
+    std::size_t shared = 0;
+    for (const WorkingBytes& bytes : workingBytes) {
+        if (bytes.decoding == 0 && bytes.encoding == 0) continue;
+        ++readable;
+        if (bytes.sharedDecoding) ++shared;
+    }
+    return 2 * shared > readable;
 }
 
 }  // namespace
@@ -27,14 +42,22 @@ ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
         machine.memoryBudget > sourceBytes ? machine.memoryBudget - sourceBytes : 0;
 
     std::size_t workers = std::min(static_cast<std::size_t>(cores), workingBytes.size());
-    if (std::size_t typical = typicalEncodingBytes(workingBytes); typical > 0) {
+    if (std::size_t typical = typicalAdmittedBytes(workingBytes); typical > 0) {
         workers = std::min(workers, (workingBudget + typical - 1) / typical);
     }
     workers = std::max<std::size_t>(1, workers);
 
     ExportPlan plan;
     plan.workers = static_cast<int>(workers);
-    plan.threadsPerPicture = std::clamp(cores / plan.workers, 1, mostThreadsPerPicture);
+    const int share = std::max(1, cores / plan.workers);
+    if (mostDecodeSharedOut(workingBytes)) {
+        plan.threads.decoder = std::min(share - 1, mostDecoderThreadsPerPicture);
+        plan.threads.pipeline = std::clamp(share - plan.threads.decoder, 1, mostThreadsPerPicture);
+    } else {
+        plan.threads.pipeline = std::min(share, mostThreadsPerPicture);
+        plan.threads.decoder =
+            std::min(share - plan.threads.pipeline, mostDecoderThreadsPerPicture);
+    }
     plan.workingBudget = workingBudget;
     plan.pace = cores > 1 ? LadderPace::pngBesideFirstJpeg : LadderPace::oneAfterAnother;
     return plan;

@@ -15,15 +15,19 @@ struct MachineResources {
     std::size_t memoryBudget = 0;
 };
 
-// The codec's own threads for one picture, at most. Its slow steps (the HEIF and JPEG decoders,
+// The codec's pipeline threads for one picture, at most. Its slow steps (the JPEG decoder,
 // deflate) run on one thread each whatever libvips is given; more threads only speed up
 // scaling and colour conversion, and each holds line buffers of its own.
 inline constexpr int mostThreadsPerPicture = 2;
 
+// The HEVC decoder's threads for one picture, at most: a phone photo of 12 megapixels decodes
+// in 0.62 s on one, 0.38 s on two, 0.24 s on four and 0.17 s on eight threads.
+inline constexpr int mostDecoderThreadsPerPicture = 4;
+
 // How one call of materialize converts its pictures.
 struct ExportPlan {
     int workers = 1;                // pictures converted at the same time, at most
-    int threadsPerPicture = 1;      // the codec's own threads for one picture
+    CodecThreads threads;           // the codec's own threads for one picture
     std::size_t workingBudget = 0;  // bytes the pictures in flight may hold together
     LadderPace pace = LadderPace::oneAfterAnother;
 };
@@ -31,8 +35,13 @@ struct ExportPlan {
 // Sizes the pool: one worker per core and per picture, but no more than the budget left beside
 // the sources holds pictures being encoded (the typical picture's encoding bytes, rounded up:
 // ExportMemoryGate keeps the budget itself, and admits a picture larger than all of it only when
-// it is alone). The cores are shared among the workers for the codec's threads, at most
-// mostThreadsPerPicture each. On one core everything runs one step after another.
+// it is alone). The cores are shared among the workers so that workers x (pipeline + decoder
+// threads) never exceeds them. When most pictures decode with threads of their own (HEIC
+// photos), each worker's share less one pipeline thread goes first to the decoder, at most
+// mostDecoderThreadsPerPicture, and the rest to the pipeline; otherwise the pipeline takes what
+// it can use first (at most mostThreadsPerPicture) and the decoder the rest. With one core per
+// worker a picture decodes on its pipeline's thread, and on one core everything runs one step
+// after another.
 ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
                       std::span<const WorkingBytes> workingBytes);
 

@@ -56,7 +56,7 @@ PickerResult materialize(const std::vector<PictureSource>& sources, ExportServic
             sources[static_cast<std::size_t>(index)].data, longestExportedSide));
     }
     const ExportPlan plan = planExport(services.machine, sourceBytes, workingBytes);
-    services.codec.setThreadsPerPicture(plan.threadsPerPicture);
+    services.codec.setThreadsPerPicture(plan.threads);
 
     // Each worker fills only its own slots; the calling thread reads them once all have ended.
     std::vector<std::optional<PickedPicture>> exported(static_cast<std::size_t>(limit));

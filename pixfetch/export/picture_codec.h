@@ -29,10 +29,20 @@ class ScaledPicture {
 };
 
 // What converting one picture holds: while it is decoded and scaled, and afterwards while its
-// encodings are made. Both 0 when the picture cannot be read.
+// encodings are made. Both 0 when the picture cannot be read. sharedDecoding: its decoder
+// shares its work out to threads of its own (CodecThreads::decoder), as HEVC's does.
 struct WorkingBytes {
     std::size_t decoding = 0;
     std::size_t encoding = 0;
+    bool sharedDecoding = false;
+};
+
+// The codec's own threads for one picture: those of its pipeline (scaling, colour), and those a
+// decoder that can share out its work starts beside them (HEVC); with no decoder threads the
+// pipeline's thread decodes alone.
+struct CodecThreads {
+    int pipeline = 1;
+    int decoder = 0;
 };
 
 // Decodes the first image of a picture file and scales it down to fit a square box. scale and
@@ -46,7 +56,7 @@ class PictureCodec {
 
     // How many threads of its own the codec gives one picture. Called before any conversion
     // starts, never while one runs.
-    virtual void setThreadsPerPicture(int threads) = 0;
+    virtual void setThreadsPerPicture(CodecThreads threads) = 0;
 
     // Nothing when the bytes are no readable picture of an accepted format, or decoding fails.
     // Never enlarges; the longer side of the result is at most `longestSide`.

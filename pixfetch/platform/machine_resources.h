@@ -7,8 +7,11 @@
 namespace pixfetch {
 
 // The export's memory budget: the sources and the pictures in flight stay within it, whatever
-// the machine, so that pixfetch peaks near 300 MB on any export of phone photos.
-inline constexpr std::size_t exportMemoryBudget = 256u << 20;
+// the machine, so that pixfetch (about 50 MB of its own besides) stays under 300 MB on any export
+// of phone photos. Three 12-megapixel HEICs being decoded at once (86 MB each as the export
+// judges them, 73 MB measured) would pass that, and never fit; two beside one being encoded fit
+// beside twelve such sources.
+inline constexpr std::size_t exportMemoryBudget = 250u << 20;
 
 // The processors this process may run on (its affinity mask, so `taskset` counts) and a memory
 // budget of exportMemoryBudget, or half of the memory the system has available when that is

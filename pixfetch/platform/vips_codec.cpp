@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "pixfetch/export/bounded_image_data.h"
+#include "pixfetch/platform/hevc_decoder.h"
 #include "pixfetch/platform/png_chunks.h"
 #include "pixfetch/platform/tiff_images.h"
 
@@ -80,6 +81,9 @@ void startVips() {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     if (VIPS_INIT("pixfetch") != 0) return;
     vips_concurrency_set(4);
+    // HEIC photos decode through libheif; ours starts libde265 with the threads the export
+    // plans. When libheif refuses it, libheif's own decoder decodes them on one thread.
+    installHevcDecoder();
     // Cached operations would keep a finished picture's pixels alive into the next one.
     vips_cache_set_max(0);
     g_log_set_handler(
@@ -425,12 +429,20 @@ WorkingBytes VipsCodec::workingBytes(std::span<const std::uint8_t> data, int lon
     // The scaled pixels, the PNG attempt up to the ceiling beside the first JPEG rung, which a
     // photo brings to well under a quarter of the pixels.
     bytes.encoding = scaledBytes + exportedByteCeiling + scaledBytes / 4 + overhead;
+    // HEVC images go through our decoder, which takes the decoder threads of the plan.
+    const char* compression = nullptr;
+    bytes.sharedDecoding =
+        vips_image_get_typeof(header.get(), "heif-compression") != 0 &&
+        vips_image_get_string(header.get(), "heif-compression", &compression) == 0 &&
+        std::string_view(compression) == "hevc";
     return bytes;
 }
 
-void VipsCodec::setThreadsPerPicture(int threads) {
+void VipsCodec::setThreadsPerPicture(CodecThreads threads) {
     std::call_once(vipsStartOnce, startVips);
-    if (vipsStarted) vips_concurrency_set(std::max(1, threads));
+    if (!vipsStarted) return;
+    vips_concurrency_set(std::max(1, threads.pipeline));
+    setHevcDecoderThreads(threads.decoder);
 }
 
 std::unique_ptr<ScaledPicture> VipsCodec::scale(std::span<const std::uint8_t> data,

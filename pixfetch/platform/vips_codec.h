@@ -15,8 +15,9 @@ class VipsCodec final : public PictureCodec {
     explicit VipsCodec(const ExportInterruption& interruption) : interruption_(interruption) {}
 
     WorkingBytes workingBytes(std::span<const std::uint8_t> data, int longestSide) override;
-    // libvips' worker threads per image; the setting is the process's, as libvips keeps it.
-    void setThreadsPerPicture(int threads) override;
+    // libvips' worker threads per image and the HEVC decoder's; both settings are the
+    // process's, as libvips and libheif keep them.
+    void setThreadsPerPicture(CodecThreads threads) override;
     std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data,
                                          int longestSide) override;
 

@@ -53,7 +53,7 @@ class FakeCodec final : public PictureCodec {
     }
 
     WorkingBytes workingBytes(std::span<const std::uint8_t> data, int longestSide) override;
-    void setThreadsPerPicture(int threads) override { threadsPerPicture = threads; }
+    void setThreadsPerPicture(CodecThreads threads) override { threadsPerPicture = threads; }
     std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data,
                                          int longestSide) override;
 
@@ -65,7 +65,7 @@ class FakeCodec final : public PictureCodec {
     const ExportInterruption* watchedInterruption = nullptr;  // when set: counts the next line
     int scaledWhileInterrupted = 0;      // sources decoded once the interruption was requested
     std::vector<std::string> encodings;  // "png" or "jpeg<Q>", in order of completion
-    int threadsPerPicture = 0;
+    CodecThreads threadsPerPicture{0, 0};
     int mostPicturesAtOnce = 0;                  // scaled pictures alive at the same time, at most
     std::size_t mostDecodingBytesAtOnce = 0;     // their promised decoding bytes, at most
     std::map<std::string, int> mostAliveBeside;  // per key: other pictures alive with it, at most

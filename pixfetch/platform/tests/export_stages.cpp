@@ -1,9 +1,10 @@
 // Times the stages of converting one picture, so that the next bottleneck of the export shows:
 //   pixfetch_export_stages FILE
-// decode: the loader alone, the whole first image into memory; resize: scaling that decoded
-// image into the 4096 box and bringing it to sRGB; then pixfetch's own steps through VipsCodec:
-// scale (decode, resize and colour in one pipeline, as the export runs them), the PNG attempt
-// with its early abort at the ceiling, each JPEG rung, and the whole ladder both ways.
+// decode: the loader alone, the whole first image into memory (on one thread, then with the
+// most threads a picture gets); resize: scaling that decoded image into the 4096 box and
+// bringing it to sRGB; then pixfetch's own steps through VipsCodec: scale (decode, resize and
+// colour in one pipeline, as the export runs them), the PNG attempt with its early abort at the
+// ceiling, each JPEG rung, and the whole ladder both ways.
 #include <vips/vips.h>
 
 #include <algorithm>
@@ -46,20 +47,29 @@ int main(int argc, char** argv) {
     }
     auto data = pixfetch::fakes::readBytes(argv[1]);
     pixfetch::VipsCodec codec;  // sets libvips up as the export does
-    codec.setThreadsPerPicture(pixfetch::mostThreadsPerPicture);
-
-    VipsImage* decoded = nullptr;
-    double decode = secondsOf([&] {
+    const auto decodeWhole = [&] {
+        VipsImage* whole = nullptr;
         VipsImage* lazy = vips_image_new_from_buffer(data.data(), data.size(), "", "access",
                                                      VIPS_ACCESS_SEQUENTIAL, nullptr);
-        if (lazy == nullptr) return;
-        decoded = vips_image_copy_memory(lazy);
+        if (lazy == nullptr) return whole;
+        whole = vips_image_copy_memory(lazy);
         g_object_unref(lazy);
-    });
+        return whole;
+    };
+    // First as on one core (the HEVC decoder on the loader's thread), then with the most
+    // threads the export ever gives one picture.
+    codec.setThreadsPerPicture({1, 0});
+    VipsImage* decoded = nullptr;
+    double decodeOnOne = secondsOf([&] { decoded = decodeWhole(); });
+    if (decoded != nullptr) g_object_unref(decoded);
+    codec.setThreadsPerPicture(
+        {pixfetch::mostThreadsPerPicture, pixfetch::mostDecoderThreadsPerPicture});
+    double decode = secondsOf([&] { decoded = decodeWhole(); });
     if (decoded == nullptr) {
         std::fprintf(stderr, "pixfetch_export_stages: %s cannot be decoded\n", argv[1]);
         return 1;
     }
+    report("decode, one thread", decodeOnOne, "");
     report("decode", decode,
            std::to_string(decoded->Xsize) + " x " + std::to_string(decoded->Ysize));
     int resizedWidth = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "pixfetch/export/bounded_image_data.h"
 #include "pixfetch/platform/tests/decoded_picture.h"
@@ -263,5 +264,37 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PixfetchVipsOrientation,
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              return info.param;
                          });
+
+// Which pictures the plan gives decoder threads to: HEVC images, decoded by our HEVC decoder.
+struct DecodingCase {
+    const char* name;
+    const char* fixture;
+    bool sharedDecoding;
+};
+
+void PrintTo(const DecodingCase& decoding, std::ostream* stream) {
+    *stream << decoding.name;
+}
+
+class PixfetchVipsWorkingBytes : public ::testing::TestWithParam<DecodingCase> {};
+
+TEST_P(PixfetchVipsWorkingBytes, TellsWhichDecoderSharesItsWork) {
+    VipsCodec codec;
+    const WorkingBytes bytes =
+        codec.workingBytes(readBytes(fixture(GetParam().fixture)), longestExportedSide);
+    EXPECT_EQ(bytes.sharedDecoding, GetParam().sharedDecoding);
+    const bool readable = std::string_view(GetParam().name) != "not_a_picture";
+    EXPECT_EQ(bytes.decoding > 0, readable);
+    EXPECT_EQ(bytes.encoding > 0, readable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, PixfetchVipsWorkingBytes,
+    ::testing::Values(DecodingCase{"heic", "heic_exif_orientation6.heic", true},
+                      DecodingCase{"lossless_heic", "stripes_with_thumbnail.heic", true},
+                      DecodingCase{"jpeg", "sideways_4000x3000_orientation6.jpg", false},
+                      DecodingCase{"png", "small_100x80.png", false},
+                      DecodingCase{"not_a_picture", "not_a_picture.txt", false}),
+    [](const ::testing::TestParamInfo<DecodingCase>& info) { return info.param.name; });
 
 }  // namespace
