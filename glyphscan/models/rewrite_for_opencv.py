@@ -97,6 +97,9 @@ def main():
     clip_limits_as_attributes(g)
     if kind == "rec":
         rewrite_recognition(g)
+    else:
+        rewrite_detection(g)
+    wide_depthwise_as_corners(g)
     remove_unused(g)
     onnx.save(model, target)
 
@@ -314,6 +317,57 @@ def batch_safe_channel_scaling(g):
             helper.make_node("Reshape", [product, unfold], [node.output[0]]),
         ]
     _replace_nodes(g, replaced, added)
+
+
+def wide_depthwise_as_corners(g):
+    """OpenCV 4.6 runs 3 x 3 depthwise convolutions on a vectorised path and wider ones on a
+    plain loop, about eight times slower per multiply; in both networks the 5 x 5 ones take more
+    time than all the others. A 5 x 5 window is covered by four 3 x 3 windows at its corners
+    (rows 0-2 and 3-4, columns likewise, each tap in exactly one of them), so the convolution
+    is the sum of four 3 x 3 depthwise convolutions, each padded so that its window sits at its
+    corner of the wide one. The sum is the same up to the order of the additions."""
+    replaced = []
+    added = []
+    for node in g.graph.node:
+        if node.op_type != "Conv" or len(node.input) < 2:
+            continue
+        weights = g.constant(node.input[1])
+        attributes = {a.name: helper.get_attribute_value(a) for a in node.attribute}
+        if (weights is None or weights.shape[1:] != (1, 5, 5) or
+                attributes.get("group", 1) != weights.shape[0] or
+                list(attributes.get("pads", [0, 0, 0, 0])) != [2, 2, 2, 2] or
+                list(attributes.get("dilations", [1, 1])) != [1, 1]):
+            continue
+        strides = list(attributes.get("strides", [1, 1]))
+        parts = []
+        for top in (0, 2):
+            for left in (0, 2):
+                corner = np.zeros((weights.shape[0], 1, 3, 3), dtype=np.float32)
+                rows = slice(0, 3) if top == 0 else slice(3, 5)
+                columns = slice(0, 3) if left == 0 else slice(3, 5)
+                block = weights[:, :, rows, columns]
+                start_row = 0 if top == 0 else 1
+                start_column = 0 if left == 0 else 1
+                corner[:, :, start_row:start_row + block.shape[2],
+                       start_column:start_column + block.shape[3]] = block
+                inputs = [node.input[0], g.add_initializer(corner, "corner")]
+                if len(node.input) > 2 and not parts:
+                    inputs.append(node.input[2])  # the bias, once
+                part = g.fresh("corner_sum")
+                added.append(helper.make_node(
+                    "Conv", inputs, [part], group=weights.shape[0], kernel_shape=[3, 3],
+                    strides=strides, pads=[2 - top, 2 - left, top, left]))
+                parts.append(part)
+        added.append(helper.make_node("Sum", parts, [node.output[0]]))
+        replaced.append(node)
+    _replace_nodes(g, replaced, added)
+
+
+def rewrite_detection(g):
+    # With a declared shape OpenCV knows the squeeze-excite scales for [1, C, 1, 1] and
+    # multiplies by them per channel, instead of its general broadcasting product, which takes
+    # a tenth of the network's time. The network runs one picture at a time, at any size.
+    fixed_input_shape(g, [1, 3, 736, 960])
 
 
 def rewrite_recognition(g):
