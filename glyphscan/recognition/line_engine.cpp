@@ -92,12 +92,15 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::recognizeWith
                                 .observations = observations};
         return observations;
     }
-    return readLines(picture, lines, request, model.photo);
+    const float tesseractKeptFrom = signals.colourfulness <= tuning_.greyPicture
+                                        ? tuning_.greyTesseractKeptFrom
+                                        : tuning_.tesseractKeptFrom;
+    return readLines(picture, lines, request, model.photo, tesseractKeptFrom);
 }
 
 Result<std::vector<TextObservation>, RecognitionError> LineEngine::readLines(
     const Picture& picture, const std::vector<DetectedLine>& lines, const TesseractRequest& request,
-    PhotoRereading photo) {
+    PhotoRereading photo, float tesseractKeptFrom) {
     std::vector<PixelBox> bounds;
     bounds.reserve(lines.size());
     for (const DetectedLine& line : lines) {
@@ -120,8 +123,7 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::readLines(
         if (!reading.hasValue()) {
             return reading.error();
         }
-        if (reading.value().confidence >= tuning_.tesseractKeptFrom ||
-            photo == PhotoRereading::none) {
+        if (reading.value().confidence >= tesseractKeptFrom || photo == PhotoRereading::none) {
             readings[position] = std::move(reading.value());
         } else {
             doubtful.push_back(position);

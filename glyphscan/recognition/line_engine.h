@@ -28,6 +28,11 @@ struct LineEngineTuning {
     // mostly texture taken for text.
     float tesseractKeptFrom = 0.80f;
     float photoKeptFrom = 0.75f;
+    // On a grey picture (a scan of a page or a receipt: colourfulness at most greyPicture)
+    // Tesseract reads most of the lines it doubts right, and the photo recogniser rarely mends
+    // one: there a line keeps Tesseract's text from greyTesseractKeptFrom on.
+    double greyPicture = 5.0;
+    float greyTesseractKeptFrom = 0.70f;
     // Tesseract reads each line's crop lengthened at its end by this share of its thickness.
     double tesseractRoomAtEnd = 0.15;
     // The model `recognize` reads with; the automatic language reading names its own.
@@ -52,7 +57,7 @@ class LineEngine final : public TextRecognizer, public ModelRecognizer {
   private:
     Result<std::vector<TextObservation>, RecognitionError> readLines(
         const Picture& picture, const std::vector<DetectedLine>& lines,
-        const TesseractRequest& request, PhotoRereading photo);
+        const TesseractRequest& request, PhotoRereading photo, float tesseractKeptFrom);
 
     // The last whole-page reading: the automatic language reading asks for the page reading
     // of a picture the router already sent there, and a page reading takes seconds.

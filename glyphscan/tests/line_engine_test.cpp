@@ -82,6 +82,19 @@ Picture greyPicture() {
                    .pixelsPerInch = 0};
 }
 
+// A 1000 x 500 picture of red and blue stripes: as colourful as a photo.
+Picture colourfulPicture() {
+    Picture picture{.width = 1000,
+                    .height = 500,
+                    .layout = PixelLayout::rgb24,
+                    .pixels = std::vector<std::uint8_t>(1000 * 500 * 3, 0),
+                    .pixelsPerInch = 0};
+    for (std::size_t pixel = 0; pixel < 1000 * 500; ++pixel) {
+        picture.pixels[pixel * 3 + ((pixel / 10) % 2 == 0 ? 0 : 2)] = 220;
+    }
+    return picture;
+}
+
 struct Engine {
     FakeDetector detector;
     FakeTesseract tesseract;
@@ -133,10 +146,41 @@ TEST(LineEngine, LeavesOutLinesNeitherRecogniserReadsWell) {
     setup.tesseract.lineReadings = {
         {10, {"kept by Tesseract", 0.80f}}, {11, {"texture", 0.79f}}, {12, {"nearly", 0.30f}}};
     setup.photo.readings = {{11, {"#%", 0.74f}}, {12, {"kept by the photo reader", 0.75f}}};
-    const auto outcome = setup.engine.recognize(greyPicture(), RecognitionSettings{});
+    const auto outcome = setup.engine.recognize(colourfulPicture(), RecognitionSettings{});
     ASSERT_TRUE(outcome.hasValue());
     EXPECT_EQ(texts(outcome.value()), (std::vector<std::string>{"kept by Tesseract", "(unread)",
                                                                 "kept by the photo reader"}));
+}
+
+// Where Tesseract's reading of a line is doubtful enough to ask the photo reader: below 0.80 on
+// a colourful picture, below 0.70 on a grey one.
+TEST(LineEngine, GreyPicturesKeepTesseractsLinesFromALowerConfidence) {
+    struct Case {
+        const char* name;
+        Picture picture;
+        float tesseractConfidence;
+        bool photoAsked;
+    };
+    const std::vector<Case> cases = {
+        {"colourful at 0.80", colourfulPicture(), 0.80f, false},
+        {"colourful at 0.79", colourfulPicture(), 0.79f, true},
+        {"colourful at 0.70", colourfulPicture(), 0.70f, true},
+        {"grey at 0.70", greyPicture(), 0.70f, false},
+        {"grey at 0.69", greyPicture(), 0.69f, true},
+    };
+    for (const Case& c : cases) {
+        Engine setup;
+        setup.detector.lines = {boxLine(10, 10, 300, 40)};
+        setup.tesseract.lineReadings = {{10, {"Tesseract's line", c.tesseractConfidence}}};
+        setup.photo.readings = {{10, {"the photo reader's line", 0.9f}}};
+        const auto outcome = setup.engine.recognize(c.picture, RecognitionSettings{});
+        ASSERT_TRUE(outcome.hasValue()) << c.name;
+        EXPECT_EQ(!setup.photo.asked.empty(), c.photoAsked) << c.name;
+        EXPECT_EQ(
+            texts(outcome.value()),
+            std::vector<std::string>{c.photoAsked ? "the photo reader's line" : "Tesseract's line"})
+            << c.name;
+    }
 }
 
 TEST(LineEngine, ScriptModelsSayWhatThePhotoReaderMayDo) {
