@@ -97,7 +97,12 @@ int main(int argc, char** argv) {
             {{"box", {box.left, box.top, box.right, box.bottom}},
              {"score", lines.value()[index].score},
              {"tesseract", reading.hasValue() ? reading.value().text : ""},
-             {"tesseract_confidence", reading.hasValue() ? reading.value().confidence : 0.0f}});
+             {"tesseract_confidence", reading.hasValue() ? reading.value().confidence : 0.0f},
+             {"tesseract_letter_words", reading.hasValue() ? reading.value().letterWords : 0},
+             {"tesseract_dictionary_words",
+              reading.hasValue() ? reading.value().dictionaryWords : 0},
+             {"tesseract_sure_dictionary_words",
+              reading.hasValue() ? reading.value().sureDictionaryWords : 0}});
     }
     const double tesseractLineSeconds = secondsSince(start);
     start = Clock::now();

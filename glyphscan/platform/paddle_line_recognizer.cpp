@@ -15,7 +15,9 @@ namespace glyphscan {
 namespace {
 
 constexpr int kLineHeight = 48;
-// The narrowest input the model takes, and how many crops go through it at once.
+// The narrowest input the model takes, and how many crops go through it at once. Batches cost
+// no less per column than single crops on one thread, but the model reads short crops better
+// with the little padding a batch gives them (photos_mmocr 0.44 against 0.51 one at a time).
 constexpr int kMinimumWidth = 32;
 constexpr std::size_t kBatch = 6;
 // The detector's boxes fit the letters closely; with a margin of this share of the crop's
