@@ -58,15 +58,22 @@ heif_error copyPicture(const de265_image& picture, heif_image** out) {
             colorspace = heif_colorspace_monochrome;
             heifChroma = heif_chroma_monochrome;
             break;
-        case de265_chroma_420: heifChroma = heif_chroma_420; break;
-        case de265_chroma_422: heifChroma = heif_chroma_422; break;
-        case de265_chroma_444: heifChroma = heif_chroma_444; break;
-        default: return decoderError("Unsupported HEVC chroma format");
+        case de265_chroma_420:
+            heifChroma = heif_chroma_420;
+            break;
+        case de265_chroma_422:
+            heifChroma = heif_chroma_422;
+            break;
+        case de265_chroma_444:
+            heifChroma = heif_chroma_444;
+            break;
+        default:
+            return decoderError("Unsupported HEVC chroma format");
     }
     heif_image* created = nullptr;
-    heif_error error = heif_image_create(de265_get_image_width(&picture, 0),
-                                         de265_get_image_height(&picture, 0), colorspace,
-                                         heifChroma, &created);
+    heif_error error =
+        heif_image_create(de265_get_image_width(&picture, 0), de265_get_image_height(&picture, 0),
+                          colorspace, heifChroma, &created);
     if (error.code != heif_error_Ok) return error;
     HeifImageHandle image(created);
 
@@ -156,7 +163,9 @@ heif_error decodeStream(const Decoder& decoder, heif_image** out) {
 
 // --- the plugin's entry points
 
-const char* pluginName() { return "pixfetch HEVC decoder (libde265, worker threads)"; }
+const char* pluginName() {
+    return "pixfetch HEVC decoder (libde265, worker threads)";
+}
 
 int supportsFormat(heif_compression_format format) {
     // Above libheif's own libde265 decoder (100), so that this one is chosen.
@@ -181,7 +190,9 @@ heif_error newDecoder(void** decoder) {
     return noError;
 }
 
-void freeDecoder(void* decoder) { delete static_cast<Decoder*>(decoder); }
+void freeDecoder(void* decoder) {
+    delete static_cast<Decoder*>(decoder);
+}
 
 void setStrictDecoding(void* decoder, int strict) {
     static_cast<Decoder*>(decoder)->strict = strict != 0;
@@ -233,6 +244,8 @@ bool installHevcDecoder() {
     return installed;
 }
 
-void setHevcDecoderThreads(int threads) { decoderThreads.store(std::max(0, threads)); }
+void setHevcDecoderThreads(int threads) {
+    decoderThreads.store(std::max(0, threads));
+}
 
 }  // namespace pixfetch

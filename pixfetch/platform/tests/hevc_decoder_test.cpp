@@ -55,14 +55,19 @@ struct StreamCase {
 // The colour space and chroma that the stream decodes to.
 std::pair<heif_colorspace, heif_chroma> nativeFormat(Layout layout) {
     switch (layout) {
-        case Layout::yuv420: return {heif_colorspace_YCbCr, heif_chroma_420};
-        case Layout::yuv444: return {heif_colorspace_YCbCr, heif_chroma_444};
-        case Layout::monochrome: break;
+        case Layout::yuv420:
+            return {heif_colorspace_YCbCr, heif_chroma_420};
+        case Layout::yuv444:
+            return {heif_colorspace_YCbCr, heif_chroma_444};
+        case Layout::monochrome:
+            break;
     }
     return {heif_colorspace_monochrome, heif_chroma_monochrome};
 }
 
-void PrintTo(const StreamCase& stream, std::ostream* out) { *out << stream.name; }
+void PrintTo(const StreamCase& stream, std::ostream* out) {
+    *out << stream.name;
+}
 
 // A gradient under deterministic grain, so that the encoder has real residuals to code in every
 // row of coding blocks.
@@ -101,7 +106,7 @@ heif_error appendBytes(heif_context*, const void* data, std::size_t size, void* 
 // A HEIC file holding one HEVC image of the case's layout and bit depth.
 std::vector<std::uint8_t> encodeHeic(const StreamCase& stream) {
     const bool mono = stream.layout == Layout::monochrome;
-    const heif_chroma chroma = mono                             ? heif_chroma_monochrome
+    const heif_chroma chroma = mono                              ? heif_chroma_monochrome
                                : stream.layout == Layout::yuv444 ? heif_chroma_444
                                                                  : heif_chroma_420;
     heif_image* created = nullptr;
@@ -128,7 +133,8 @@ std::vector<std::uint8_t> encodeHeic(const StreamCase& stream) {
     Encoder owned(encoder);
     if (!owned) return {};
     heif_encoder_set_lossy_quality(encoder, 60);
-    if (stream.layout == Layout::yuv444) heif_encoder_set_parameter_string(encoder, "chroma", "444");
+    if (stream.layout == Layout::yuv444)
+        heif_encoder_set_parameter_string(encoder, "chroma", "444");
     EXPECT_EQ(heif_context_encode_image(context.get(), image.get(), encoder, nullptr, nullptr).code,
               heif_error_Ok);
     std::vector<std::uint8_t> bytes;
@@ -148,9 +154,8 @@ Decoded decodeWith(const std::vector<std::uint8_t>& bytes, const char* decoderId
                    heif_colorspace colorspace, heif_chroma chroma) {
     Context context(heif_context_alloc());
     Decoded decoded;
-    decoded.error =
-        heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
-                                                   nullptr);
+    decoded.error = heif_context_read_from_memory_without_copy(context.get(), bytes.data(),
+                                                               bytes.size(), nullptr);
     if (decoded.error.code != heif_error_Ok) return decoded;
     heif_image_handle* primary = nullptr;
     decoded.error = heif_context_get_primary_image_handle(context.get(), &primary);
@@ -222,8 +227,8 @@ TEST_P(PixfetchHevcDecoder, DecodesTheSamePlanesAsLibheifsOwnDecoder) {
     // The decoder's own planes, and the RGB that libheif makes of them for libvips.
     const std::pair<heif_colorspace, heif_chroma> formats[] = {
         {colorspace, chroma},
-        {heif_colorspace_RGB, stream.bitDepth > 8 ? heif_chroma_interleaved_RRGGBB_LE
-                                                   : heif_chroma_interleaved_RGB}};
+        {heif_colorspace_RGB,
+         stream.bitDepth > 8 ? heif_chroma_interleaved_RRGGBB_LE : heif_chroma_interleaved_RGB}};
     for (const auto& [space, layout] : formats) {
         SCOPED_TRACE("colour space " + std::to_string(space));
         Decoded reference = decodeWith(bytes, libheifDecoderId, space, layout);
@@ -236,8 +241,8 @@ TEST_P(PixfetchHevcDecoder, DecodesTheSamePlanesAsLibheifsOwnDecoder) {
             SCOPED_TRACE("decoder threads " + std::to_string(threads));
             setHevcDecoderThreads(threads);
             // Ours is also the one libheif picks when no decoder is named.
-            for (const char* decoderId : {static_cast<const char*>(hevcDecoderId),
-                                          static_cast<const char*>(nullptr)}) {
+            for (const char* decoderId :
+                 {static_cast<const char*>(hevcDecoderId), static_cast<const char*>(nullptr)}) {
                 Decoded ours = decodeWith(bytes, decoderId, space, layout);
                 ASSERT_EQ(ours.error.code, heif_error_Ok) << ours.message;
                 expectSamePlanes(reference.image.get(), ours.image.get());
@@ -279,7 +284,9 @@ struct DamageCase {
     Damage damage;
 };
 
-void PrintTo(const DamageCase& damage, std::ostream* out) { *out << damage.name; }
+void PrintTo(const DamageCase& damage, std::ostream* out) {
+    *out << damage.name;
+}
 
 class PixfetchHevcDecoderDamage : public ::testing::TestWithParam<DamageCase> {};
 
@@ -306,8 +313,7 @@ TEST_P(PixfetchHevcDecoderDamage, EndsLikeLibheifsOwnAndTheExportSkipsIt) {
             bytes[at] = static_cast<std::uint8_t>(at * 131 + 17);
         }
     }
-    Decoded reference =
-        decodeWith(bytes, libheifDecoderId, heif_colorspace_YCbCr, heif_chroma_420);
+    Decoded reference = decodeWith(bytes, libheifDecoderId, heif_colorspace_YCbCr, heif_chroma_420);
     setHevcDecoderThreads(3);
     Decoded ours = decodeWith(bytes, hevcDecoderId, heif_colorspace_YCbCr, heif_chroma_420);
     setHevcDecoderThreads(0);
