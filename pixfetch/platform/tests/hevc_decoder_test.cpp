@@ -42,7 +42,7 @@ using Handle = std::unique_ptr<heif_image_handle, HandleRelease>;
 using Image = std::unique_ptr<heif_image, ImageRelease>;
 using Encoder = std::unique_ptr<heif_encoder, EncoderRelease>;
 
-enum class Layout { yuv420, yuv444, monochrome };
+enum class Layout { yuv420, yuv422, yuv444, monochrome };
 
 struct StreamCase {
     const char* name;
@@ -57,6 +57,8 @@ std::pair<heif_colorspace, heif_chroma> nativeFormat(Layout layout) {
     switch (layout) {
         case Layout::yuv420:
             return {heif_colorspace_YCbCr, heif_chroma_420};
+        case Layout::yuv422:
+            return {heif_colorspace_YCbCr, heif_chroma_422};
         case Layout::yuv444:
             return {heif_colorspace_YCbCr, heif_chroma_444};
         case Layout::monochrome:
@@ -106,9 +108,7 @@ heif_error appendBytes(heif_context*, const void* data, std::size_t size, void* 
 // A HEIC file holding one HEVC image of the case's layout and bit depth.
 std::vector<std::uint8_t> encodeHeic(const StreamCase& stream) {
     const bool mono = stream.layout == Layout::monochrome;
-    const heif_chroma chroma = mono                              ? heif_chroma_monochrome
-                               : stream.layout == Layout::yuv444 ? heif_chroma_444
-                                                                 : heif_chroma_420;
+    const heif_chroma chroma = nativeFormat(stream.layout).second;
     heif_image* created = nullptr;
     EXPECT_EQ(heif_image_create(stream.width, stream.height,
                                 mono ? heif_colorspace_monochrome : heif_colorspace_YCbCr, chroma,
@@ -118,9 +118,10 @@ std::vector<std::uint8_t> encodeHeic(const StreamCase& stream) {
     Image image(created);
     fillPlane(image.get(), heif_channel_Y, stream.width, stream.height, stream.bitDepth, 7);
     if (!mono) {
-        const int divisor = stream.layout == Layout::yuv420 ? 2 : 1;
-        const int width = (stream.width + divisor - 1) / divisor;
-        const int height = (stream.height + divisor - 1) / divisor;
+        const int across = stream.layout == Layout::yuv444 ? 1 : 2;
+        const int down = stream.layout == Layout::yuv420 ? 2 : 1;
+        const int width = (stream.width + across - 1) / across;
+        const int height = (stream.height + down - 1) / down;
         fillPlane(image.get(), heif_channel_Cb, width, height, stream.bitDepth, 11);
         fillPlane(image.get(), heif_channel_Cr, width, height, stream.bitDepth, 13);
     }
@@ -133,8 +134,11 @@ std::vector<std::uint8_t> encodeHeic(const StreamCase& stream) {
     Encoder owned(encoder);
     if (!owned) return {};
     heif_encoder_set_lossy_quality(encoder, 60);
-    if (stream.layout == Layout::yuv444)
+    if (stream.layout == Layout::yuv444) {
         heif_encoder_set_parameter_string(encoder, "chroma", "444");
+    } else if (stream.layout == Layout::yuv422) {
+        heif_encoder_set_parameter_string(encoder, "chroma", "422");
+    }
     EXPECT_EQ(heif_context_encode_image(context.get(), image.get(), encoder, nullptr, nullptr).code,
               heif_error_Ok);
     std::vector<std::uint8_t> bytes;
@@ -255,6 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, PixfetchHevcDecoder,
     ::testing::Values(StreamCase{"yuv420_8bit", Layout::yuv420, 8, 640, 480},
                       StreamCase{"yuv420_10bit", Layout::yuv420, 10, 640, 480},
+                      StreamCase{"yuv422_8bit", Layout::yuv422, 8, 320, 256},
                       StreamCase{"yuv444_8bit", Layout::yuv444, 8, 320, 256},
                       StreamCase{"monochrome_8bit", Layout::monochrome, 8, 320, 256},
                       StreamCase{"odd_size_yuv420", Layout::yuv420, 8, 333, 211}),
