@@ -8,6 +8,7 @@ lumetra_library(pixfetch_platform_export ROOT ${PIXFETCH_INCLUDE_ROOT}
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/png_chunks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tiff_images.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/heif_coded_size.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hevc_decoder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vips_codec.cpp
     ${CMAKE_CURRENT_LIST_DIR}/export_files.cpp

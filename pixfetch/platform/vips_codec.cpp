@@ -7,9 +7,11 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "pixfetch/export/bounded_image_data.h"
+#include "pixfetch/platform/heif_coded_size.h"
 #include "pixfetch/platform/hevc_decoder.h"
 #include "pixfetch/platform/png_chunks.h"
 #include "pixfetch/platform/tiff_images.h"
@@ -127,6 +129,21 @@ bool withinDecodeBound(VipsImage* header) {
            mostDecodedPixels;
 }
 
+// A HEIF's coded stream states its own size, which libheif decodes without comparing it with
+// the container's: 3 KB claiming 100 x 100 can decode 16384 x 16384 (1.6 GB here, and the
+// export runs several pictures at once). The pixels the streams state, when they can be read.
+std::optional<std::uint64_t> codedPixels(std::span<const std::uint8_t> data, const char* loader) {
+    if (loader == nullptr || std::string_view(loader) != "VipsForeignLoadHeifBuffer") {
+        return std::nullopt;
+    }
+    return largestCodedPixels(data);
+}
+
+bool withinCodedBound(std::span<const std::uint8_t> data, const char* loader) {
+    const std::optional<std::uint64_t> coded = codedPixels(data, loader);
+    return !coded || *coded <= mostDecodedPixels;
+}
+
 bool isCmyk(VipsImage* image) {
     return vips_image_get_interpretation(image) == VIPS_INTERPRETATION_CMYK;
 }
@@ -227,6 +244,7 @@ ImageReference thumbnailOf(std::span<const std::uint8_t> data, int longestSide) 
             return thumbnail;
         }
         case LoadRoute::firstImageThenThumbnail: {
+            if (!withinCodedBound(data, loader)) return {};
             // A HEIF is read top to bottom once, from the decoder's own copy of the pixels,
             // instead of being copied whole into a second one first.
             bool isTiff = std::string_view(loader) == "VipsForeignLoadTiffBuffer";
@@ -402,9 +420,14 @@ WorkingBytes VipsCodec::workingBytes(std::span<const std::uint8_t> data, int lon
                               : vips_image_new_from_buffer(data.data(), data.size(), "", nullptr));
     vips_error_clear();
     if (!header || !withinDecodeBound(header.get())) return {};
+    const std::optional<std::uint64_t> coded = codedPixels(data, loader);
+    if (coded && *coded > mostDecodedPixels) return {};
 
     const auto width = static_cast<std::size_t>(vips_image_get_width(header.get()));
     const auto height = static_cast<std::size_t>(vips_image_get_height(header.get()));
+    // The library decodes the larger of the claimed and the coded size.
+    const std::size_t decodedPixels =
+        std::max(width * height, static_cast<std::size_t>(coded.value_or(0)));
     const int bands = vips_image_get_bands(header.get());
     // Grey pictures with a profile come out in colour.
     const std::size_t pixelBytes = static_cast<std::size_t>(bands == 1   ? 3
@@ -424,7 +447,7 @@ WorkingBytes VipsCodec::workingBytes(std::span<const std::uint8_t> data, int lon
     // made; the other loaders stream a band of lines into it.
     bytes.decoding =
         scaledBytes + overhead +
-        (route == LoadRoute::firstImageThenThumbnail ? width * height * pixelBytes + (8u << 20)
+        (route == LoadRoute::firstImageThenThumbnail ? decodedPixels * pixelBytes + (8u << 20)
                                                      : width * pixelBytes * 512);
     // The scaled pixels, the PNG attempt up to the ceiling beside the first JPEG rung, which a
     // photo brings to well under a quarter of the pixels.

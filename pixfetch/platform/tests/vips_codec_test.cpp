@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "pixfetch/export/bounded_image_data.h"
+#include "pixfetch/platform/heif_coded_size.h"
 #include "pixfetch/platform/tests/decoded_picture.h"
 #include "pixfetch/platform/vips_codec.h"
 
@@ -133,10 +136,23 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PixfetchVipsRefused,
                                            RefusedCase{"truncated_png", "truncated.png"},
                                            RefusedCase{"svg_drawing", "drawing.svg"},
                                            RefusedCase{"netpbm", "netpbm.pgm"},
-                                           RefusedCase{"text", "not_a_picture.txt"}),
+                                           RefusedCase{"text", "not_a_picture.txt"},
+                                           RefusedCase{"heif_stream_larger_than_its_claim",
+                                                       "stream_268_megapixels_claims_100.avif"}),
                          [](const ::testing::TestParamInfo<RefusedCase>& info) {
                              return info.param.name;
                          });
+
+// The sizes the coded streams of a HEIF state in their own headers, beside the container's.
+TEST(PixfetchHeifCodedSize, ReadsTheStreamsOwnSize) {
+    EXPECT_EQ(largestCodedPixels(readBytes(fixture("heic_exif_orientation6.heic"))), 300u * 200u);
+    EXPECT_EQ(largestCodedPixels(readBytes(fixture("stream_268_megapixels_claims_100.avif"))),
+              16384u * 16384u);
+    EXPECT_EQ(largestCodedPixels(readBytes(fixture("small_100x80.png"))), std::nullopt);
+    std::vector<std::uint8_t> cut = readBytes(fixture("heic_exif_orientation6.heic"));
+    cut.resize(cut.size() / 3);
+    EXPECT_EQ(largestCodedPixels(cut), std::nullopt);
+}
 
 TEST(PixfetchVipsExport, EmptyBytesGiveNoResult) {
     EXPECT_FALSE(exportBytes({}).has_value());
@@ -270,6 +286,7 @@ struct DecodingCase {
     const char* name;
     const char* fixture;
     bool sharedDecoding;
+    bool readable = true;
 };
 
 void PrintTo(const DecodingCase& decoding, std::ostream* stream) {
@@ -283,9 +300,8 @@ TEST_P(PixfetchVipsWorkingBytes, TellsWhichDecoderSharesItsWork) {
     const WorkingBytes bytes =
         codec.workingBytes(readBytes(fixture(GetParam().fixture)), longestExportedSide);
     EXPECT_EQ(bytes.sharedDecoding, GetParam().sharedDecoding);
-    const bool readable = std::string_view(GetParam().name) != "not_a_picture";
-    EXPECT_EQ(bytes.decoding > 0, readable);
-    EXPECT_EQ(bytes.encoding > 0, readable);
+    EXPECT_EQ(bytes.decoding > 0, GetParam().readable);
+    EXPECT_EQ(bytes.encoding > 0, GetParam().readable);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -294,7 +310,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodingCase{"lossless_heic", "stripes_with_thumbnail.heic", true},
                       DecodingCase{"jpeg", "sideways_4000x3000_orientation6.jpg", false},
                       DecodingCase{"png", "small_100x80.png", false},
-                      DecodingCase{"not_a_picture", "not_a_picture.txt", false}),
+                      DecodingCase{"not_a_picture", "not_a_picture.txt", false, false},
+                      // Claims 100 x 100 over a stream of 16384 x 16384: refused from the
+                      // stream's own header, before the export plans or decodes anything.
+                      DecodingCase{"heif_stream_larger_than_its_claim",
+                                   "stream_268_megapixels_claims_100.avif", false, false}),
     [](const ::testing::TestParamInfo<DecodingCase>& info) { return info.param.name; });
 
 }  // namespace
