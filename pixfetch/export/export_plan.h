@@ -33,13 +33,13 @@ struct ExportPlan {
 };
 
 // Sizes the pool: one worker per core and per picture, but no more than the budget left beside
-// the sources holds pictures being encoded (the typical picture's encoding bytes, rounded up:
-// ExportMemoryGate keeps the budget itself, and admits a picture larger than all of it only when
-// it is alone). The cores are shared among the workers so that workers x (pipeline + decoder
-// threads) never exceeds them. When most pictures decode with threads of their own (HEIC
-// photos), each worker's share less one pipeline thread goes first to the decoder, at most
-// mostDecoderThreadsPerPicture, and the rest to the pipeline; otherwise the pipeline takes what
-// it can use first (at most mostThreadsPerPicture) and the decoder the rest. With one core per
+// the sources holds pictures in flight (the typical picture's larger figure, decoding or
+// encoding, rounded up: ExportMemoryGate keeps the budget itself, and admits a picture larger
+// than all of it only when it is alone). The cores are shared among the workers so that workers x
+// (pipeline + decoder threads) never exceeds them. When most pictures decode with threads of their
+// own (HEIC photos), each worker's share less one pipeline thread goes first to the decoder, at
+// most mostDecoderThreadsPerPicture, and the rest to the pipeline; otherwise the pipeline takes
+// what it can use first (at most mostThreadsPerPicture) and the decoder the rest. With one core per
 // worker a picture decodes on its pipeline's thread, and on one core everything runs one step
 // after another.
 ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
