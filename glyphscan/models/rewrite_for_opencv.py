@@ -99,6 +99,7 @@ def main():
         rewrite_recognition(g)
     else:
         rewrite_detection(g)
+    affine_into_convolutions(g)
     wide_depthwise_as_corners(g)
     remove_unused(g)
     onnx.save(model, target)
@@ -317,6 +318,110 @@ def batch_safe_channel_scaling(g):
             helper.make_node("Reshape", [product, unfold], [node.output[0]]),
         ]
     _replace_nodes(g, replaced, added)
+
+
+def _per_channel(g, name, channels):
+    """A constant that scales or shifts every channel alike or each its own: as [channels]."""
+    value = g.constant(name)
+    if value is None:
+        return None
+    if value.size == 1:
+        return np.full(channels, float(value.reshape(-1)[0]), dtype=np.float32)
+    if value.size == channels and all(side == 1 for side in value.shape[-2:]):
+        return value.reshape(channels).astype(np.float32)
+    return None
+
+
+def _constant_operand(g, node):
+    """The variable and the constant operand of a two-input node, or (None, None)."""
+    if len(node.input) != 2:
+        return None, None
+    constants = [name for name in node.input if g.constant(name) is not None]
+    variables = [name for name in node.input if g.constant(name) is None]
+    if len(constants) != 1 or len(variables) != 1:
+        return None, None
+    return variables[0], constants[0]
+
+
+def _conv_parameters(g, conv):
+    weights = g.constant(conv.input[1]) if len(conv.input) > 1 else None
+    if weights is None:
+        return None, None
+    bias = (g.constant(conv.input[2]) if len(conv.input) > 2 and conv.input[2]
+            else np.zeros(weights.shape[0], dtype=np.float32))
+    return weights, bias
+
+
+def _set_conv_parameters(g, conv, source, weights, bias):
+    conv.input[:] = [source, g.add_initializer(weights.astype(np.float32), "folded_weights"),
+                     g.add_initializer(bias.astype(np.float32), "folded_bias")]
+
+
+def affine_into_convolutions(g):
+    """PP-LCNetV3 follows every convolution and every activation with a learned affine step,
+    a Mul and an Add by constants, which OpenCV runs as passes of their own over the tensor.
+    A Mul or Add right after a convolution is folded into its weights and bias; one right
+    before a 1 x 1 convolution without padding into that one (the sum over input channels
+    distributes over both); a Div by a constant followed by a Mul by a constant becomes one
+    Mul. Each fold is exact up to the rounding of the products."""
+    outputs = {output.name for output in g.graph.output}
+    while True:
+        users = g.consumers()
+        producers = g.producers()
+        folded = None
+        for node in g.graph.node:
+            if node.op_type == "Conv":
+                weights, bias = _conv_parameters(g, node)
+                if weights is None:
+                    continue
+                after = users.get(node.output[0], [])
+                if len(after) == 1 and node.output[0] not in outputs and \
+                        after[0].op_type in ("Mul", "Add"):
+                    variable, constant = _constant_operand(g, after[0])
+                    factor = _per_channel(g, constant, weights.shape[0]) if constant else None
+                    if variable == node.output[0] and factor is not None:
+                        if after[0].op_type == "Mul":
+                            weights = weights * factor.reshape(-1, 1, 1, 1)
+                            bias = bias * factor
+                        else:
+                            bias = bias + factor
+                        _set_conv_parameters(g, node, node.input[0], weights, bias)
+                        node.output[0] = after[0].output[0]
+                        folded = after[0]
+                        break
+                attributes = {a.name: helper.get_attribute_value(a) for a in node.attribute}
+                before = producers.get(node.input[0])
+                if (weights.shape[2:] == (1, 1) and attributes.get("group", 1) == 1 and
+                        not any(attributes.get("pads", [0, 0, 0, 0])) and before is not None and
+                        before.op_type in ("Mul", "Add") and node.input[0] not in outputs and
+                        len(users.get(node.input[0], [])) == 1):
+                    variable, constant = _constant_operand(g, before)
+                    factor = _per_channel(g, constant, weights.shape[1]) if constant else None
+                    if factor is not None:
+                        if before.op_type == "Mul":
+                            weights = weights * factor.reshape(1, -1, 1, 1)
+                        else:
+                            bias = bias + (weights[:, :, 0, 0] * factor.reshape(1, -1)).sum(axis=1)
+                        _set_conv_parameters(g, node, variable, weights, bias)
+                        folded = before
+                        break
+            elif node.op_type == "Div":
+                divisor = g.constant(node.input[1])
+                after = users.get(node.output[0], [])
+                if (divisor is None or divisor.size != 1 or len(after) != 1 or
+                        after[0].op_type != "Mul" or node.output[0] in outputs):
+                    continue
+                variable, constant = _constant_operand(g, after[0])
+                if variable != node.output[0]:
+                    continue
+                scale = g.constant(constant) / float(divisor.reshape(-1)[0])
+                after[0].input[:] = [node.input[0],
+                                     g.add_initializer(scale.astype(np.float32), "scale")]
+                folded = node
+                break
+        if folded is None:
+            return
+        g.graph.node.remove(folded)
 
 
 def wide_depthwise_as_corners(g):

@@ -112,8 +112,8 @@ Result<TextCandidate, RecognitionError> TesseractReader::readLine(const Picture&
     tesseract::TessBaseAPI& api = *loaded.value();
     const QuietStandardError quiet;
     const int scale = (kMinimumLineHeight + crop.height - 1) / crop.height;
-    Picture framed =
-        framedLine(crop, scale, std::max(2, static_cast<int>(crop.height * scale * kLineBorder)));
+    Picture framed = darkInkOnLight(
+        framedLine(crop, scale, std::max(2, static_cast<int>(crop.height * scale * kLineBorder))));
     framed.pixelsPerInch = kLineResolution;
     api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     setImage(api, framed);

@@ -171,9 +171,13 @@ void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
     const Picture& picture, const RecognitionSettings& settings,
     std::vector<TextObservation>& observations) {
     for (TextObservation& observation : observations) {
-        // A line the engine could not read at all is in doubt too.
+        // A line the engine could not read at all is in doubt too. One the English model reads
+        // as figures and signs (dates, prices, codes, addresses) is Latin text: there the
+        // orientation detector's guess at the script of a few shapes is mostly wrong, and each
+        // wrong guess loads and runs another model for nothing.
         const ReadingSummary line = summarizeReading({observation});
-        if (!observation.candidates.empty() && !lineInDoubt(line)) {
+        if (!observation.candidates.empty() &&
+            (!lineInDoubt(line) || readsAsFigures(observation.candidates.front().text))) {
             continue;
         }
         const std::optional<PixelBox> around =

@@ -92,10 +92,15 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::recognizeWith
                                 .observations = observations};
         return observations;
     }
-    const float tesseractKeptFrom = signals.colourfulness <= tuning_.greyPicture
-                                        ? tuning_.greyTesseractKeptFrom
-                                        : tuning_.tesseractKeptFrom;
-    return readLines(picture, lines, request, model.photo, tesseractKeptFrom);
+    const bool grey = signals.colourfulness <= tuning_.greyPicture;
+    const float tesseractKeptFrom =
+        grey ? tuning_.greyTesseractKeptFrom : tuning_.tesseractKeptFrom;
+    PhotoRereading photo = model.photo;
+    if (grey && photo == PhotoRereading::latinCharacters &&
+        std::min(picture.width, picture.height) >= tuning_.scannedPageSide) {
+        photo = PhotoRereading::none;
+    }
+    return readLines(picture, lines, request, photo, tesseractKeptFrom);
 }
 
 Result<std::vector<TextObservation>, RecognitionError> LineEngine::readLines(

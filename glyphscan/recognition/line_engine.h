@@ -33,6 +33,10 @@ struct LineEngineTuning {
     // one: there a line keeps Tesseract's text from greyTesseractKeptFrom on.
     double greyPicture = 5.0;
     float greyTesseractKeptFrom = 0.70f;
+    // A grey picture at least this many pixels on its shorter side is a scanned page: there the
+    // photo recogniser mends next to none of the lines Tesseract's English reading doubts (tables,
+    // forms, rules and marks neither reads) and costs the most, so Tesseract's lines stand.
+    int scannedPageSide = 1200;
     // Tesseract reads each line's crop lengthened at its end by this share of its thickness.
     double tesseractRoomAtEnd = 0.15;
     // The model `recognize` reads with; the automatic language reading names its own.

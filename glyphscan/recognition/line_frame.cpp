@@ -78,6 +78,19 @@ Picture framedLine(const Picture& crop, int scale, int border) {
     return framed;
 }
 
+Picture darkInkOnLight(Picture crop) {
+    const std::array<std::uint8_t, 3> paper = background(crop);
+    const int lightness = crop.layout == PixelLayout::gray8
+                              ? paper[0] * 1000
+                              : paper[0] * 299 + paper[1] * 587 + paper[2] * 114;
+    if (crop.width > 0 && crop.height > 0 && lightness < 128 * 1000) {
+        for (std::uint8_t& value : crop.pixels) {
+            value = static_cast<std::uint8_t>(255 - value);
+        }
+    }
+    return crop;
+}
+
 Picture beforeRule(const Picture& crop, int fromColumn) {
     const int pixelBytes = bytesPerPixel(crop.layout);
     if (crop.width <= 0 || crop.height <= 0 ||

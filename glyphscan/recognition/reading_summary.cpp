@@ -92,6 +92,24 @@ bool mostlyBeyondAscii(std::string_view text) {
     return beyond > ascii;
 }
 
+bool readsAsFigures(std::string_view text) {
+    bool digit = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of(" \t\n\r", start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        const std::string_view word = text.substr(start, end - start);
+        if (isLetterWord(word)) {
+            return false;
+        }
+        digit = digit || word.find_first_of("0123456789") != std::string_view::npos;
+        start = end + 1;
+    }
+    return digit;
+}
+
 bool readsBetter(const ReadingSummary& candidate, const ReadingSummary& current) {
     const auto score = [](const ReadingSummary& summary) {
         const double share =

@@ -41,6 +41,10 @@ bool lineInDoubt(const ReadingSummary& line);
 // another script than Latin, and not digits and punctuation that another model happened to read.
 bool mostlyBeyondAscii(std::string_view text);
 
+// Whether a reading is figures and signs without a word of letters: a date, a price, a code, a
+// telephone number ("12/05/2023", "$4.50", "+1 212 767-6085").
+bool readsAsFigures(std::string_view text);
+
 // Whether `candidate` reads the picture better than `current`: it has text, and a higher sum
 // of its length-weighted confidence and its share of surely read dictionary words. Models
 // differ in how confident they are on text they read equally well; their dictionaries tell

@@ -244,13 +244,14 @@ class MixedPage final : public ModelRecognizer {
     std::vector<TextObservation> lineReading;
     std::vector<std::string> models;
     std::vector<std::pair<int, int>> sizes;
+    TextObservation englishReading = kGarbage;  // of the line in the other script
 
     Result<std::vector<TextObservation>, RecognitionError> recognizeWithModel(
         const Picture& picture, const RecognitionSettings&, const ReadingModel& model) override {
         models.push_back(model.name);
         sizes.emplace_back(picture.width, picture.height);
         if (model.name == "eng") {
-            TextObservation doubtful = kGarbage;
+            TextObservation doubtful = englishReading;
             // Rows 20 to 30 of the 40 pixels, the left half.
             doubtful.box = NormalizedBox{.x = 0.0, .y = 0.25, .width = 0.5, .height = 0.25};
             return std::vector<TextObservation>{kEnglish, kEnglish, doubtful, kEnglish};
@@ -314,6 +315,20 @@ TEST(AutomaticLanguage, KeepsTheEnglishLineWhenTheOtherReadingIsNotSure) {
     }
 }
 
+TEST(AutomaticLanguage, LinesReadAsFiguresAreNotCheckedForAnotherScript) {
+    MixedPage reader;
+    reader.englishReading = line("12/05/2023 $4.50", 0.40f, 0, 0, 0);
+    reader.lineReading = {line("今天早上", 0.93f, 1, 0, 0)};
+    SizeDetector detector;
+    detector.crop = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Han"};
+    AutomaticLanguageRecognizer recognizer(reader, detector, kInstalled);
+    const auto result = recognizer.recognize(kSquare, kAutomatic);
+    ASSERT_TRUE(result.hasValue());
+    EXPECT_EQ(result.value().at(2).candidates.at(0).text, "12/05/2023 $4.50");
+    EXPECT_TRUE(detector.sizes.empty());
+    EXPECT_EQ(reader.models, std::vector<std::string>{"eng"});
+}
+
 TEST(AutomaticLanguage, StandingLinesOfAnUprightPictureAreNotReadAgain) {
     // English read line by line from a page whose boxes are tall and narrow (table cells).
     TextObservation cell = kEnglish;
@@ -373,6 +388,17 @@ TEST(ReadingSummary, MostlyBeyondAsciiCountsCharactersNotBytes) {
     EXPECT_FALSE(mostlyBeyondAscii("mkim@crtllc.com"));
     EXPECT_FALSE(mostlyBeyondAscii("ab 位"));  // one character beyond against two
     EXPECT_FALSE(mostlyBeyondAscii(""));
+}
+
+TEST(ReadingSummary, FiguresAreDigitsAndSignsWithoutAWordOfLetters) {
+    for (const char* figures :
+         {"12/05/2023", "$4.50", "+1 212 767-6085", "(75.9) 20.4%", "MNK-T1_6060263876", "4.1 |"}) {
+        EXPECT_TRUE(readsAsFigures(figures)) << figures;
+    }
+    for (const char* words :
+         {"", "---", "Total 4.50", "INV No.: 593101", "FRIZSRTEBC-BIC", "今天 15", "YTPOM 3a"}) {
+        EXPECT_FALSE(readsAsFigures(words)) << words;
+    }
 }
 
 TEST(LetterWord, TwoOrMoreLettersWithPunctuationAround) {

@@ -73,23 +73,25 @@ class FakePhotoReader final : public PhotoLineReader {
     }
 };
 
-// A grey 1000 x 500 picture.
-Picture greyPicture() {
-    return Picture{.width = 1000,
-                   .height = 500,
-                   .layout = PixelLayout::gray8,
-                   .pixels = std::vector<std::uint8_t>(1000 * 500, 255),
-                   .pixelsPerInch = 0};
+// A grey picture, 1000 x 500 unless told.
+Picture greyPicture(int width = 1000, int height = 500) {
+    return Picture{
+        .width = width,
+        .height = height,
+        .layout = PixelLayout::gray8,
+        .pixels = std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, 255),
+        .pixelsPerInch = 0};
 }
 
-// A 1000 x 500 picture of red and blue stripes: as colourful as a photo.
-Picture colourfulPicture() {
-    Picture picture{.width = 1000,
-                    .height = 500,
+// A picture of red and blue stripes, as colourful as a photo; 1000 x 500 unless told.
+Picture colourfulPicture(int width = 1000, int height = 500) {
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    Picture picture{.width = width,
+                    .height = height,
                     .layout = PixelLayout::rgb24,
-                    .pixels = std::vector<std::uint8_t>(1000 * 500 * 3, 0),
+                    .pixels = std::vector<std::uint8_t>(pixels * 3, 0),
                     .pixelsPerInch = 0};
-    for (std::size_t pixel = 0; pixel < 1000 * 500; ++pixel) {
+    for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
         picture.pixels[pixel * 3 + ((pixel / 10) % 2 == 0 ? 0 : 2)] = 220;
     }
     return picture;
@@ -153,7 +155,8 @@ TEST(LineEngine, LeavesOutLinesNeitherRecogniserReadsWell) {
 }
 
 // Where Tesseract's reading of a line is doubtful enough to ask the photo reader: below 0.80 on
-// a colourful picture, below 0.70 on a grey one.
+// a colourful picture, below 0.70 on a grey one, never on a grey one at least 1200 pixels on
+// its shorter side (a scanned page), where even a line read at 0.30 keeps Tesseract's text.
 TEST(LineEngine, GreyPicturesKeepTesseractsLinesFromALowerConfidence) {
     struct Case {
         const char* name;
@@ -167,6 +170,10 @@ TEST(LineEngine, GreyPicturesKeepTesseractsLinesFromALowerConfidence) {
         {"colourful at 0.70", colourfulPicture(), 0.70f, true},
         {"grey at 0.70", greyPicture(), 0.70f, false},
         {"grey at 0.69", greyPicture(), 0.69f, true},
+        {"scanned page at 0.30", greyPicture(1200, 1600), 0.30f, false},
+        {"grey 1199 wide at 0.69", greyPicture(1199, 1600), 0.69f, true},
+        {"grey 1199 high at 0.69", greyPicture(1600, 1199), 0.69f, true},
+        {"colourful 1200 x 1600 at 0.79", colourfulPicture(1200, 1600), 0.79f, true},
     };
     for (const Case& c : cases) {
         Engine setup;

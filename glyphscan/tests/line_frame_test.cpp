@@ -42,6 +42,42 @@ TEST(FramedLine, KeepsColourAndCopesWithEmptyCrops) {
     EXPECT_EQ(empty.pixels, std::vector<std::uint8_t>{255});
 }
 
+// Light ink on a dark ground is turned into dark ink on light paper; anything else is kept.
+TEST(DarkInkOnLight, InvertsOnlyCropsOnADarkGround) {
+    struct Case {
+        const char* name;
+        Picture crop;
+        std::vector<std::uint8_t> expected;
+    };
+    const auto grey = [](std::vector<std::uint8_t> pixels) {
+        return Picture{.width = 3,
+                       .height = 1,
+                       .layout = PixelLayout::gray8,
+                       .pixels = std::move(pixels),
+                       .pixelsPerInch = 0};
+    };
+    const auto colour = [](std::vector<std::uint8_t> pixels) {
+        return Picture{.width = 1,
+                       .height = 1,
+                       .layout = PixelLayout::rgb24,
+                       .pixels = std::move(pixels),
+                       .pixelsPerInch = 0};
+    };
+    const std::vector<Case> cases = {
+        {"dark mode", grey({20, 250, 20}), {235, 5, 235}},
+        {"paper", grey({240, 10, 240}), {240, 10, 240}},
+        {"just below mid-grey", grey({127, 255, 127}), {128, 0, 128}},
+        {"mid-grey", grey({128, 0, 128}), {128, 0, 128}},
+        // Lightness weighs green most: a saturated blue button is dark, a green one light.
+        {"blue button", colour({30, 60, 200}), {225, 195, 55}},
+        {"green button", colour({30, 200, 60}), {30, 200, 60}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(darkInkOnLight(c.crop).pixels, c.expected) << c.name;
+    }
+    EXPECT_TRUE(darkInkOnLight(Picture{}).pixels.empty());
+}
+
 // A 10 x 10 crop of `paper` with a stroke of `ink` in column `x` from row `top` down.
 Picture cropWithStroke(std::uint8_t paper, std::uint8_t ink, int x, int top) {
     Picture crop{.width = 10,
