@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Rewrites the PP-OCRv4 detection and recognition models into a form OpenCV 4.6's ONNX importer
-loads and runs correctly, batch included.
+loads and runs correctly, batch included, and fast. One node type of the result,
+AffineHardSwish, is a layer of glyphscan's own (glyphscan/platform/affine_hard_swish_layer.h),
+registered before a network is read.
 
 usage: rewrite_for_opencv.py det|rec INPUT.onnx OUTPUT.onnx
 """
@@ -100,6 +102,7 @@ def main():
     else:
         rewrite_detection(g)
     affine_into_convolutions(g)
+    hard_swish_in_one_pass(g)
     wide_depthwise_as_corners(g)
     remove_unused(g)
     onnx.save(model, target)
@@ -422,6 +425,57 @@ def affine_into_convolutions(g):
         if folded is None:
             return
         g.graph.node.remove(folded)
+
+
+def hard_swish_in_one_pass(g):
+    """The hard-swish activation, written as Add(3), Clip(0, 6), Mul and Div(6), and the affine
+    steps by constants after it become one AffineHardSwish node (x * clip(x + 3, 0, 6) * scale +
+    shift), a layer of glyphscan's own: OpenCV runs each of those nodes as a pass of its own
+    over the tensor, and at the networks' first layers these passes cost as much as the
+    convolutions between them."""
+    while True:
+        users = g.consumers()
+        outputs = {output.name for output in g.graph.output}
+        fused = None
+        for add in g.graph.node:
+            if add.op_type != "Add":
+                continue
+            source, three = _constant_operand(g, add)
+            if three is None or g.constant(three).size != 1 or \
+                    float(g.constant(three).reshape(-1)[0]) != 3.0:
+                continue
+            after = users.get(add.output[0], [])
+            if len(after) != 1 or after[0].op_type != "Clip":
+                continue
+            clip = after[0]
+            limits = {a.name: helper.get_attribute_value(a) for a in clip.attribute}
+            after = users.get(clip.output[0], [])
+            if (limits.get("min") != 0.0 or limits.get("max") != 6.0 or len(after) != 1 or
+                    after[0].op_type != "Mul" or set(after[0].input) != {source, clip.output[0]}):
+                continue
+            chain = [add, clip, after[0]]
+            scale, shift = 1.0, 0.0
+            while chain[-1].output[0] not in outputs:
+                after = users.get(chain[-1].output[0], [])
+                if len(after) != 1 or after[0].op_type not in ("Mul", "Div", "Add"):
+                    break
+                variable, constant = _constant_operand(g, after[0])
+                if variable != chain[-1].output[0] or g.constant(constant).size != 1:
+                    break
+                value = float(g.constant(constant).reshape(-1)[0])
+                if after[0].op_type == "Mul":
+                    scale, shift = scale * value, shift * value
+                elif after[0].op_type == "Div":
+                    scale, shift = scale / value, shift / value
+                else:
+                    shift += value
+                chain.append(after[0])
+            fused = (chain, helper.make_node("AffineHardSwish", [source], [chain[-1].output[0]],
+                                             scale=scale, shift=shift))
+            break
+        if fused is None:
+            return
+        _replace_nodes(g, fused[0], [fused[1]])
 
 
 def wide_depthwise_as_corners(g):

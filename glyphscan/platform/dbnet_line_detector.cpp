@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "glyphscan/platform/affine_hard_swish_layer.h"
 #include "glyphscan/platform/opencv_mat.h"
 #include "glyphscan/platform/opencv_quiet.h"
 #include "glyphscan/recognition/picture_hash.h"
@@ -99,6 +100,7 @@ Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::detectLin
     try {
         const OpenCvQuiet quiet;
         if (!net_ || netInput_ != size) {
+            registerOwnLayers();
             net_ = cv::dnn::readNetFromONNX(modelPath_);
             netInput_ = size;
         }

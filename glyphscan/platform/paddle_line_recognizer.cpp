@@ -7,6 +7,7 @@
 #include <fstream>
 #include <numeric>
 
+#include "glyphscan/platform/affine_hard_swish_layer.h"
 #include "glyphscan/platform/opencv_mat.h"
 #include "glyphscan/platform/opencv_quiet.h"
 #include "glyphscan/recognition/line_frame.h"
@@ -122,6 +123,7 @@ std::optional<RecognitionError> PaddleLineRecognizer::load() {
     }
     try {
         const OpenCvQuiet quiet;
+        registerOwnLayers();
         net_ = cv::dnn::readNetFromONNX(modelPath_);
     } catch (const cv::Exception&) {
         return RecognitionError{"the text recognition model could not be loaded from " +

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "glyphscan/platform/affine_hard_swish_layer.h"
 #include "glyphscan/platform/dbnet_line_detector.h"
 #include "glyphscan/platform/leptonica_decoder.h"
 #include "glyphscan/platform/opencv_quiet.h"
@@ -57,6 +58,7 @@ TEST(LineModels, DetectionMatchesTheReferenceAtTwoSizes) {
             }
         }
         const OpenCvQuiet quiet;
+        registerOwnLayers();
         cv::dnn::Net net = cv::dnn::readNetFromONNX(kModels + "/text_detection.onnx");
         net.setInput(blob);
         const cv::Mat output = net.forward();
@@ -99,6 +101,7 @@ TEST(LineModels, RecognitionMatchesTheReferenceInOneBatch) {
         }
     }
     const OpenCvQuiet quiet;
+    registerOwnLayers();
     cv::dnn::Net net = cv::dnn::readNetFromONNX(kModels + "/text_recognition.onnx");
     net.setInput(blob);
     const cv::Mat output = net.forward();
