@@ -7,6 +7,7 @@
 #include "glyphscan/command/fail.h"
 #include "glyphscan/command/messages.h"
 #include "glyphscan/command/trimming.h"
+#include "glyphscan/recognition/colourfulness.h"
 #include "glyphscan/result/result_document.h"
 
 namespace glyphscan {
@@ -68,11 +69,12 @@ Result<std::string, CommandFailure> runRecognitionCommand(std::span<const std::s
     if (arguments.size() != 2) {
         return CommandFailure{std::string(kUsageMessage)};
     }
-    const std::optional<Picture> picture = decoder.decodeFile(arguments[1]);
-    if (!picture) {
+    std::optional<Picture> decoded = decoder.decodeFile(arguments[1]);
+    if (!decoded) {
         return CommandFailure{std::string(kUndecodableMessage)};
     }
-    auto observations = recognizer.recognize(*picture, commandRecognitionSettings());
+    const Picture picture = greyIfColourless(std::move(*decoded));
+    auto observations = recognizer.recognize(picture, commandRecognitionSettings());
     if (!observations.hasValue()) {
         return CommandFailure{std::string(kRecognitionFailedPrefix) +
                               observations.error().description};

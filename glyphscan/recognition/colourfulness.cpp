@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 namespace glyphscan {
 namespace {
@@ -44,6 +46,25 @@ double colourfulness(const Picture& picture) {
     const double varianceRg = std::max(0.0, squaresRg / count - meanRg * meanRg);
     const double varianceYb = std::max(0.0, squaresYb / count - meanYb * meanYb);
     return std::sqrt(varianceRg + varianceYb) + 0.3 * std::hypot(meanRg, meanYb);
+}
+
+Picture greyIfColourless(Picture picture) {
+    if (picture.layout != PixelLayout::rgb24) {
+        return picture;
+    }
+    const std::vector<std::uint8_t>& colour = picture.pixels;
+    for (std::size_t index = 0; index + 2 < colour.size(); index += 3) {
+        if (colour[index] != colour[index + 1] || colour[index] != colour[index + 2]) {
+            return picture;
+        }
+    }
+    std::vector<std::uint8_t> grey(colour.size() / 3);
+    for (std::size_t index = 0; index < grey.size(); ++index) {
+        grey[index] = colour[index * 3];
+    }
+    picture.pixels = std::move(grey);
+    picture.layout = PixelLayout::gray8;
+    return picture;
 }
 
 }  // namespace glyphscan

@@ -58,12 +58,21 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::recognizeWith
         .languageCorrection = settings.languageCorrection,
         .layout = model.layout,
     };
-    auto detected = stages_.detector.detectLines(picture);
-    if (!detected.hasValue()) {
-        return detected.error();
+    const std::uint64_t hash = pictureHash(picture);
+    if (model.wholePage) {
+        return readPage(picture, hash, request);
+    }
+    // The automatic language reading asks again for the lines of a picture it has read
+    // already, with another model: the detector's lines are the same.
+    if (!lastDetection_ || lastDetection_->picture != hash) {
+        auto detected = stages_.detector.detectLines(picture);
+        if (!detected.hasValue()) {
+            return detected.error();
+        }
+        lastDetection_ = Detection{.picture = hash, .lines = std::move(detected.value())};
     }
     const std::vector<DetectedLine> lines =
-        tallEnough(std::move(detected.value()), picture, settings.minimumTextHeight);
+        tallEnough(lastDetection_->lines, picture, settings.minimumTextHeight);
 
     const PathSignals signals{
         .colourfulness = colourfulness(picture),
@@ -71,26 +80,8 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::recognizeWith
         .textDensity = textDensity(lines, picture.width, picture.height),
         .detectedLines = static_cast<int>(lines.size()),
     };
-    const ReadingPath path =
-        model.wholePage ? ReadingPath::page : tuning_.forcedPath.value_or(choosePath(signals));
-    if (path == ReadingPath::page) {
-        const std::uint64_t hash = pictureHash(picture);
-        if (lastPage_ && lastPage_->picture == hash && lastPage_->language == request.language &&
-            lastPage_->languageCorrection == request.languageCorrection &&
-            lastPage_->layout == request.layout) {
-            return lastPage_->observations;
-        }
-        auto page = stages_.pageReader.readPage(picture, request);
-        if (!page.hasValue()) {
-            return page.error();
-        }
-        std::vector<TextObservation> observations = pageObservations(page.value(), picture);
-        lastPage_ = PageReading{.picture = hash,
-                                .language = request.language,
-                                .languageCorrection = request.languageCorrection,
-                                .layout = request.layout,
-                                .observations = observations};
-        return observations;
+    if (tuning_.forcedPath.value_or(choosePath(signals)) == ReadingPath::page) {
+        return readPage(picture, hash, request);
     }
     const bool grey = signals.colourfulness <= tuning_.greyPicture;
     const float tesseractKeptFrom =
@@ -101,6 +92,26 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::recognizeWith
         photo = PhotoRereading::none;
     }
     return readLines(picture, lines, request, photo, tesseractKeptFrom);
+}
+
+Result<std::vector<TextObservation>, RecognitionError> LineEngine::readPage(
+    const Picture& picture, std::uint64_t hash, const TesseractRequest& request) {
+    if (lastPage_ && lastPage_->picture == hash && lastPage_->language == request.language &&
+        lastPage_->languageCorrection == request.languageCorrection &&
+        lastPage_->layout == request.layout) {
+        return lastPage_->observations;
+    }
+    auto page = stages_.pageReader.readPage(picture, request);
+    if (!page.hasValue()) {
+        return page.error();
+    }
+    std::vector<TextObservation> observations = pageObservations(page.value(), picture);
+    lastPage_ = PageReading{.picture = hash,
+                            .language = request.language,
+                            .languageCorrection = request.languageCorrection,
+                            .layout = request.layout,
+                            .observations = observations};
+    return observations;
 }
 
 Result<std::vector<TextObservation>, RecognitionError> LineEngine::readLines(

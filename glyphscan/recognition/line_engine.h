@@ -59,6 +59,8 @@ class LineEngine final : public TextRecognizer, public ModelRecognizer {
         const ReadingModel& model) override;
 
   private:
+    Result<std::vector<TextObservation>, RecognitionError> readPage(
+        const Picture& picture, std::uint64_t hash, const TesseractRequest& request);
     Result<std::vector<TextObservation>, RecognitionError> readLines(
         const Picture& picture, const std::vector<DetectedLine>& lines,
         const TesseractRequest& request, PhotoRereading photo, float tesseractKeptFrom);
@@ -73,9 +75,16 @@ class LineEngine final : public TextRecognizer, public ModelRecognizer {
         std::vector<TextObservation> observations;
     };
 
+    // The detector's lines of the last picture it was given, before any height filter.
+    struct Detection {
+        std::uint64_t picture = 0;
+        std::vector<DetectedLine> lines;
+    };
+
     ReadingStages stages_;
     LineEngineTuning tuning_;
     std::optional<PageReading> lastPage_;
+    std::optional<Detection> lastDetection_;
 };
 
 }  // namespace glyphscan

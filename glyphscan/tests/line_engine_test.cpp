@@ -16,8 +16,10 @@ class FakeDetector final : public LineDetector {
   public:
     std::vector<DetectedLine> lines;
     bool fails = false;
+    int detections = 0;
 
     Result<std::vector<DetectedLine>, RecognitionError> detectLines(const Picture&) override {
+        ++detections;
         if (fails) {
             return RecognitionError{"the detector broke."};
         }
@@ -248,6 +250,31 @@ TEST(LineEngine, APageReadingAskedForAgainIsNotRepeated) {
     other.pixels[0] = 0;
     read(other, singleColumn);
     EXPECT_EQ(setup.tesseract.pagesRead, 4);
+}
+
+// The automatic language reading reads a picture again with other models: the line path of
+// another model takes the lines found before, a whole-page reading needs none.
+TEST(LineEngine, LinesAreDetectedOncePerPicture) {
+    Engine setup;
+    setup.detector.lines = {boxLine(10, 10, 300, 40)};
+    setup.tesseract.lineReadings = {{10, {"a line", 0.95f}}};
+    ReadingModel wholePage = readingModel("Latin");
+    wholePage.wholePage = true;
+    const auto read = [&](const Picture& picture, const ReadingModel& model) {
+        EXPECT_TRUE(
+            setup.engine.recognizeWithModel(picture, RecognitionSettings{}, model).hasValue());
+    };
+    read(greyPicture(), wholePage);
+    EXPECT_EQ(setup.detector.detections, 0);
+    read(greyPicture(), readingModel("eng"));
+    read(greyPicture(), readingModel("Latin"));
+    EXPECT_EQ(setup.detector.detections, 1);
+    Picture other = greyPicture();
+    other.pixels[0] = 0;
+    read(other, readingModel("Latin"));
+    EXPECT_EQ(setup.detector.detections, 2);
+    EXPECT_EQ(setup.tesseract.languagesAsked,
+              (std::vector<std::string>{"Latin", "eng", "Latin", "Latin"}));
 }
 
 TEST(LineEngine, ColumnsGoThroughThePageReading) {

@@ -138,5 +138,26 @@ TEST(Colourfulness, GreyIsZeroAndSaturatedColourIsHigh) {
     EXPECT_GT(colourfulness(redAndGreen), 100.0);
 }
 
+TEST(Colourfulness, ColourlessPicturesBecomeGrey) {
+    const Picture greyInColour{.width = 2,
+                               .height = 1,
+                               .layout = PixelLayout::rgb24,
+                               .pixels = {40, 40, 40, 200, 200, 200},
+                               .pixelsPerInch = 300};
+    const Picture grey = greyIfColourless(greyInColour);
+    EXPECT_EQ(grey.layout, PixelLayout::gray8);
+    EXPECT_EQ(grey.pixels, (std::vector<std::uint8_t>{40, 200}));
+    EXPECT_EQ(grey.width, 2);
+    EXPECT_EQ(grey.pixelsPerInch, 300);
+    // One pixel off grey, at the very end, keeps the picture in colour.
+    const Picture nearlyGrey{.width = 2,
+                             .height = 1,
+                             .layout = PixelLayout::rgb24,
+                             .pixels = {40, 40, 40, 200, 200, 201},
+                             .pixelsPerInch = 0};
+    EXPECT_EQ(greyIfColourless(nearlyGrey).pixels, nearlyGrey.pixels);
+    EXPECT_EQ(greyIfColourless(nearlyGrey).layout, PixelLayout::rgb24);
+}
+
 }  // namespace
 }  // namespace glyphscan
