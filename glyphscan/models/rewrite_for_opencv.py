@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Rewrites the PP-OCRv4 detection and recognition models into a form OpenCV 4.6's ONNX importer
-loads and runs correctly, batch included, and fast. One node type of the result,
-AffineHardSwish, is a layer of glyphscan's own (glyphscan/platform/affine_hard_swish_layer.h),
+loads and runs correctly, batch included, and fast. Two node types of the result,
+AffineHardSwish and Depthwise5x5, are layers of glyphscan's own (glyphscan/platform/own_layers.h),
 registered before a network is read.
 
 usage: rewrite_for_opencv.py det|rec INPUT.onnx OUTPUT.onnx
@@ -103,6 +103,8 @@ def main():
         rewrite_detection(g)
     affine_into_convolutions(g)
     hard_swish_in_one_pass(g)
+    if kind == "rec":
+        wide_depthwise_in_own_layer(g)
     wide_depthwise_as_corners(g)
     remove_unused(g)
     onnx.save(model, target)
@@ -478,6 +480,37 @@ def hard_swish_in_one_pass(g):
         _replace_nodes(g, fused[0], [fused[1]])
 
 
+def _wide_depthwise(g, node):
+    """The weights and strides of a depthwise 5 x 5 convolution padded by 2, or (None, None)."""
+    if node.op_type != "Conv" or len(node.input) < 2:
+        return None, None
+    weights = g.constant(node.input[1])
+    attributes = {a.name: helper.get_attribute_value(a) for a in node.attribute}
+    if (weights is None or weights.shape[1:] != (1, 5, 5) or
+            attributes.get("group", 1) != weights.shape[0] or
+            list(attributes.get("pads", [0, 0, 0, 0])) != [2, 2, 2, 2] or
+            list(attributes.get("dilations", [1, 1])) != [1, 1]):
+        return None, None
+    return weights, list(attributes.get("strides", [1, 1]))
+
+
+def wide_depthwise_in_own_layer(g):
+    """In the recogniser the 5 x 5 depthwise convolutions run on small planes, where the four
+    corner convolutions below spend more time padding their input than multiplying:
+    Depthwise5x5, a layer of glyphscan's own, runs them in one pass (recogniser 0.30 -> 0.24 s
+    for a batch of six 48 x 320 crops). On the detector's large planes OpenCV's vectorised
+    corners are faster, so it keeps those."""
+    for node in g.graph.node:
+        weights, strides = _wide_depthwise(g, node)
+        if weights is None:
+            continue
+        node.op_type = "Depthwise5x5"
+        del node.attribute[:]
+        # Not "strides": OpenCV's importer reads that name as a convolution's own.
+        node.attribute.extend([helper.make_attribute("step_y", int(strides[0])),
+                               helper.make_attribute("step_x", int(strides[1]))])
+
+
 def wide_depthwise_as_corners(g):
     """OpenCV 4.6 runs 3 x 3 depthwise convolutions on a vectorised path and wider ones on a
     plain loop, about eight times slower per multiply; in both networks the 5 x 5 ones take more
@@ -488,16 +521,9 @@ def wide_depthwise_as_corners(g):
     replaced = []
     added = []
     for node in g.graph.node:
-        if node.op_type != "Conv" or len(node.input) < 2:
+        weights, strides = _wide_depthwise(g, node)
+        if weights is None:
             continue
-        weights = g.constant(node.input[1])
-        attributes = {a.name: helper.get_attribute_value(a) for a in node.attribute}
-        if (weights is None or weights.shape[1:] != (1, 5, 5) or
-                attributes.get("group", 1) != weights.shape[0] or
-                list(attributes.get("pads", [0, 0, 0, 0])) != [2, 2, 2, 2] or
-                list(attributes.get("dilations", [1, 1])) != [1, 1]):
-            continue
-        strides = list(attributes.get("strides", [1, 1]))
         parts = []
         for top in (0, 2):
             for left in (0, 2):

@@ -1,11 +1,10 @@
-#include "glyphscan/platform/affine_hard_swish_layer.h"
+#include "glyphscan/platform/own_layers.h"
 
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/dnn.hpp>
 #include <opencv2/dnn/layer.details.hpp>
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 namespace glyphscan {
@@ -17,10 +16,6 @@ class AffineHardSwishLayer final : public cv::dnn::Layer {
         : Layer(params),
           scale_(params.get<float>("scale", 1.0f)),
           shift_(params.get<float>("shift", 0.0f)) {}
-
-    static cv::Ptr<cv::dnn::Layer> create(cv::dnn::LayerParams& params) {
-        return cv::makePtr<AffineHardSwishLayer>(params);
-    }
 
     // The output has the input's shape and may take its place.
     bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int,
@@ -71,12 +66,8 @@ class AffineHardSwishLayer final : public cv::dnn::Layer {
 
 }  // namespace
 
-void registerOwnLayers() {
-    // OpenCV keeps its layer registry for the whole process.
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        cv::dnn::LayerFactory::registerLayer("AffineHardSwish", AffineHardSwishLayer::create);
-    });
+cv::Ptr<cv::dnn::Layer> createAffineHardSwishLayer(cv::dnn::LayerParams& params) {
+    return cv::makePtr<AffineHardSwishLayer>(params);
 }
 
 }  // namespace glyphscan

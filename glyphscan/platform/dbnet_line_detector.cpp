@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "glyphscan/platform/affine_hard_swish_layer.h"
 #include "glyphscan/platform/opencv_mat.h"
 #include "glyphscan/platform/opencv_quiet.h"
+#include "glyphscan/platform/own_layers.h"
 #include "glyphscan/recognition/picture_hash.h"
 
 namespace glyphscan {

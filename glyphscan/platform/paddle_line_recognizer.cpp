@@ -7,9 +7,9 @@
 #include <fstream>
 #include <numeric>
 
-#include "glyphscan/platform/affine_hard_swish_layer.h"
 #include "glyphscan/platform/opencv_mat.h"
 #include "glyphscan/platform/opencv_quiet.h"
+#include "glyphscan/platform/own_layers.h"
 #include "glyphscan/recognition/line_frame.h"
 
 namespace glyphscan {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "glyphscan/platform/affine_hard_swish_layer.h"
 #include "glyphscan/platform/dbnet_line_detector.h"
 #include "glyphscan/platform/leptonica_decoder.h"
 #include "glyphscan/platform/opencv_quiet.h"
+#include "glyphscan/platform/own_layers.h"
 #include "glyphscan/platform/paddle_line_recognizer.h"
 
 namespace glyphscan {
