@@ -1,6 +1,7 @@
 #include "glyphscan/command/recognition_command.h"
 #include "glyphscan/platform/dbnet_line_detector.h"
 #include "glyphscan/platform/engine_threads.h"
+#include "glyphscan/platform/freed_memory.h"
 #include "glyphscan/platform/installed_models.h"
 #include "glyphscan/platform/leptonica_decoder.h"
 #include "glyphscan/platform/paddle_line_recognizer.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv) {
     using namespace glyphscan;
+    keepFreedMemoryForReuse();
     limitEngineThreads(EngineThreads::single);
     LeptonicaDecoder decoder;
     // The line engine's stages: text line detection, Tesseract for pages and single lines, and

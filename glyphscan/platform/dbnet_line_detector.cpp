@@ -8,7 +8,6 @@
 #include "glyphscan/platform/opencv_mat.h"
 #include "glyphscan/platform/opencv_quiet.h"
 #include "glyphscan/platform/own_layers.h"
-#include "glyphscan/recognition/picture_hash.h"
 
 namespace glyphscan {
 namespace {
@@ -88,10 +87,6 @@ Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::detectLin
     if (picture.width <= 0 || picture.height <= 0) {
         return lines;
     }
-    const std::uint64_t hash = pictureHash(picture);
-    if (net_ && hash == lastPicture_) {
-        return lastLines_;
-    }
     const double shrink =
         std::min(1.0, static_cast<double>(kLongestSide) / std::max(picture.width, picture.height));
     const cv::Size size(roundedSide(picture.width * shrink), roundedSide(picture.height * shrink));
@@ -99,13 +94,10 @@ Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::detectLin
     cv::Mat probability;
     try {
         const OpenCvQuiet quiet;
-        if (!net_ || netInput_ != size) {
-            registerOwnLayers();
-            net_ = cv::dnn::readNetFromONNX(modelPath_);
-            netInput_ = size;
-        }
-        net_->setInput(networkInput(blueGreenRedImage(picture), size));
-        const cv::Mat output = net_->forward();
+        registerOwnLayers();
+        cv::dnn::Net net = cv::dnn::readNetFromONNX(modelPath_);
+        net.setInput(networkInput(blueGreenRedImage(picture), size));
+        const cv::Mat output = net.forward();
         probability =
             cv::Mat(size.height, size.width, CV_32FC1, const_cast<float*>(output.ptr<float>()))
                 .clone();
@@ -164,8 +156,6 @@ Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::detectLin
             lines.push_back(line);
         }
     }
-    lastPicture_ = hash;
-    lastLines_ = lines;
     return lines;
 }
 
