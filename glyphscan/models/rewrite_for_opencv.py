@@ -462,8 +462,9 @@ def hard_swish_in_one_pass(g):
                 if len(after) != 1 or after[0].op_type not in ("Mul", "Div", "Add"):
                     break
                 variable, constant = _constant_operand(g, after[0])
-                if variable != chain[-1].output[0] or g.constant(constant).size != 1:
-                    break
+                if (variable != chain[-1].output[0] or g.constant(constant).size != 1 or
+                        (after[0].op_type == "Div" and after[0].input[0] != variable)):
+                    break  # a constant divided by the activation is no affine step
                 value = float(g.constant(constant).reshape(-1)[0])
                 if after[0].op_type == "Mul":
                     scale, shift = scale * value, shift * value

@@ -49,19 +49,20 @@ TEST(DarkInkOnLight, InvertsOnlyCropsOnADarkGround) {
         Picture crop;
         std::vector<std::uint8_t> expected;
     };
-    const auto grey = [](std::vector<std::uint8_t> pixels) {
-        return Picture{.width = 3,
+    // One row of pixels.
+    const auto row = [](PixelLayout layout, std::vector<std::uint8_t> pixels) {
+        const int width = static_cast<int>(pixels.size()) / bytesPerPixel(layout);
+        return Picture{.width = width,
                        .height = 1,
-                       .layout = PixelLayout::gray8,
+                       .layout = layout,
                        .pixels = std::move(pixels),
                        .pixelsPerInch = 0};
     };
-    const auto colour = [](std::vector<std::uint8_t> pixels) {
-        return Picture{.width = 1,
-                       .height = 1,
-                       .layout = PixelLayout::rgb24,
-                       .pixels = std::move(pixels),
-                       .pixelsPerInch = 0};
+    const auto grey = [&](std::vector<std::uint8_t> pixels) {
+        return row(PixelLayout::gray8, std::move(pixels));
+    };
+    const auto colour = [&](std::vector<std::uint8_t> pixels) {
+        return row(PixelLayout::rgb24, std::move(pixels));
     };
     const std::vector<Case> cases = {
         {"dark mode", grey({20, 250, 20}), {235, 5, 235}},
