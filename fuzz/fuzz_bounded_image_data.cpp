@@ -4,7 +4,7 @@
 #include <span>
 
 #include "pixfetch/export/bounded_image_data.h"
-#include "pixfetch/platform/vips_codec.h"
+#include "pixfetch/export_io/vips_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static pixfetch::VipsCodec codec;

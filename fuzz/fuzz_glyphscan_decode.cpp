@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <span>
 
-#include "glyphscan/platform/leptonica_decoder.h"
+#include "glyphscan/decode/picture_file_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static glyphscan::LeptonicaDecoder decoder;
+    static glyphscan::PictureFileDecoder decoder;
     auto picture = decoder.decodeBytes(std::span(data, size));
     if (!picture) return 0;
     // The recogniser reads exactly width × height pixels of the stated layout.

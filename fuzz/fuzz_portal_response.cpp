@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pixfetch/platform/portal_photos_picker.h"
+#include "pixfetch/desktop/portal_photos_picker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     GBytes* bytes = g_bytes_new(data, size);

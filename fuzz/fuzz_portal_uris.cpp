@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pixfetch/platform/portal_photos_picker.h"
+#include "pixfetch/desktop/portal_photos_picker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

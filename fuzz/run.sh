@@ -29,7 +29,7 @@ build=${LUMETRA_FUZZ_BUILD:-build-fuzz}
 # max_len with a per-input time-out, so that one slow input shows as a finding, not a stall.
 declare -A options seeds
 options[fuzz_bounded_image_data]="-max_len=65536 -timeout=10 -rss_limit_mb=2048"
-seeds[fuzz_bounded_image_data]="pixfetch/export/tests/fixtures pixfetch/platform/tests/fixtures/orientation
+seeds[fuzz_bounded_image_data]="pixfetch/export/tests/fixtures pixfetch/export_io/tests/fixtures/orientation
   tests/hostile/fixtures"
 options[fuzz_export_naming]="-max_len=512 -timeout=5"
 seeds[fuzz_export_naming]="fuzz/seeds/fuzz_export_naming"
@@ -43,7 +43,9 @@ options[fuzz_portal_response]="-max_len=4096 -timeout=5"
 seeds[fuzz_portal_response]="fuzz/seeds/fuzz_portal_response"
 options[fuzz_glyphscan_decode]="-max_len=65536 -timeout=10 -rss_limit_mb=2048"
 seeds[fuzz_glyphscan_decode]="glyphscan/tests/fixtures pixfetch/export/tests/fixtures
-  pixfetch/platform/tests/fixtures/orientation tests/hostile/fixtures"
+  pixfetch/export_io/tests/fixtures/orientation tests/hostile/fixtures"
+options[fuzz_heif_coded_size]="-max_len=65536 -timeout=5"
+seeds[fuzz_heif_coded_size]="common/tests/fixtures glyphscan/tests/fixtures pixfetch/export/tests/fixtures"
 options[fuzz_recognition_result_read]="-max_len=4096 -timeout=5"
 seeds[fuzz_recognition_result_read]="fuzz/seeds/fuzz_recognition_result_read"
 # Inputs that once failed, kept so that every replay runs them again.
@@ -52,7 +54,7 @@ for target in "${!seeds[@]}"; do
 done
 all_targets=(fuzz_bounded_image_data fuzz_export_naming fuzz_picker_result_read
   fuzz_picker_files_list fuzz_portal_uris fuzz_portal_response fuzz_glyphscan_decode
-  fuzz_recognition_result_read)
+  fuzz_recognition_result_read fuzz_heif_coded_size)
 
 if [[ $which_target == all ]]; then
   targets=("${all_targets[@]}")

@@ -1,20 +1,20 @@
 #include "glyphscan/command/recognition_command.h"
-#include "glyphscan/platform/dbnet_line_detector.h"
-#include "glyphscan/platform/engine_threads.h"
-#include "glyphscan/platform/freed_memory.h"
-#include "glyphscan/platform/installed_models.h"
-#include "glyphscan/platform/leptonica_decoder.h"
-#include "glyphscan/platform/paddle_line_recognizer.h"
-#include "glyphscan/platform/tesseract_osd.h"
-#include "glyphscan/platform/tesseract_reader.h"
+#include "glyphscan/decode/picture_file_decoder.h"
+#include "glyphscan/networks/dbnet_line_detector.h"
+#include "glyphscan/networks/paddle_line_recognizer.h"
+#include "glyphscan/process/engine_threads.h"
+#include "glyphscan/process/freed_memory.h"
 #include "glyphscan/recognition/automatic_language.h"
 #include "glyphscan/recognition/line_engine.h"
+#include "glyphscan/tesseract/installed_data.h"
+#include "glyphscan/tesseract/tesseract_osd.h"
+#include "glyphscan/tesseract/tesseract_reader.h"
 
 int main(int argc, char** argv) {
     using namespace glyphscan;
     keepFreedMemoryForReuse();
     limitEngineThreads(EngineThreads::single);
-    LeptonicaDecoder decoder;
+    PictureFileDecoder decoder;
     // The line engine's stages: text line detection, Tesseract for pages and single lines, and
     // the recogniser trained on photos.
     DbnetLineDetector lineDetector(GLYPHSCAN_MODEL_DIR "/text_detection.onnx");

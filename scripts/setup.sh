@@ -22,7 +22,7 @@ packages=(
   tesseract-ocr-script-hang tesseract-ocr-script-arab tesseract-ocr-script-deva tesseract-ocr-rus
   fonts-droid-fallback fonts-nanum
   # glyphscan: text line detection and the photo recogniser (OpenCV's dnn module), and what
-  # fetches and rewrites their models (glyphscan/models/install_models.sh)
+  # fetches and rewrites their models (glyphscan/networks/models/install_models.sh)
   libopencv-dev npm python3-onnx python3-numpy
   # pixfetch: picture export (libheif and libde265 for its HEVC decoder)
   libvips-dev libvips-tools libheif-dev libde265-dev
@@ -65,9 +65,9 @@ fi
 
 # The PP-OCRv4 models, rewritten for OpenCV, where glyphscan is built to find them.
 if [[ $(id -u) -eq 0 ]]; then
-  glyphscan/models/install_models.sh
+  glyphscan/networks/models/install_models.sh
 else
-  sudo glyphscan/models/install_models.sh
+  sudo glyphscan/networks/models/install_models.sh
 fi
 
 [[ ${1:-} == --no-build ]] && exit 0

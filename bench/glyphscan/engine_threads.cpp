@@ -12,14 +12,14 @@
 #include <string>
 
 #include "glyphscan/command/recognition_command.h"
-#include "glyphscan/platform/dbnet_line_detector.h"
-#include "glyphscan/platform/installed_models.h"
-#include "glyphscan/platform/leptonica_decoder.h"
-#include "glyphscan/platform/paddle_line_recognizer.h"
-#include "glyphscan/platform/tesseract_osd.h"
-#include "glyphscan/platform/tesseract_reader.h"
+#include "glyphscan/decode/picture_file_decoder.h"
+#include "glyphscan/networks/dbnet_line_detector.h"
+#include "glyphscan/networks/paddle_line_recognizer.h"
 #include "glyphscan/recognition/automatic_language.h"
 #include "glyphscan/recognition/line_engine.h"
+#include "glyphscan/tesseract/installed_data.h"
+#include "glyphscan/tesseract/tesseract_osd.h"
+#include "glyphscan/tesseract/tesseract_reader.h"
 
 int main(int argc, char** argv) {
     using namespace glyphscan;
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     if (openCv != "default") {
         cv::setNumThreads(std::stoi(openCv));
     }
-    LeptonicaDecoder decoder;
+    PictureFileDecoder decoder;
     const auto picture = decoder.decodeFile(argv[3]);
     if (!picture) {
         return 1;

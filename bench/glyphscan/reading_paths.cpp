@@ -8,14 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "glyphscan/command/recognition_command.h"
-#include "glyphscan/platform/dbnet_line_detector.h"
-#include "glyphscan/platform/engine_threads.h"
-#include "glyphscan/platform/leptonica_decoder.h"
-#include "glyphscan/platform/paddle_line_recognizer.h"
-#include "glyphscan/platform/tesseract_reader.h"
+#include "glyphscan/decode/picture_file_decoder.h"
+#include "glyphscan/networks/dbnet_line_detector.h"
+#include "glyphscan/networks/paddle_line_recognizer.h"
+#include "glyphscan/process/engine_threads.h"
 #include "glyphscan/recognition/colourfulness.h"
 #include "glyphscan/recognition/line_engine.h"
 #include "glyphscan/recognition/reading_order.h"
+#include "glyphscan/tesseract/tesseract_reader.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     limitEngineThreads(EngineThreads::single);
-    LeptonicaDecoder decoder;
+    PictureFileDecoder decoder;
     const auto picture = decoder.decodeFile(argv[1]);
     if (!picture) {
         std::cerr << "cannot decode " << argv[1] << "\n";

@@ -16,8 +16,8 @@ runs=${PIXFETCH_BENCH_RUNS:-3}
 
 cmake --build "$build" --target pixfetch pixfetch_export_driver pixfetch_export_stages >/dev/null
 pixfetch="$build/pixfetch/app/pixfetch"
-driver="$build/pixfetch/platform/tests/pixfetch_export_driver"
-stages="$build/pixfetch/platform/tests/pixfetch_export_stages"
+driver="$build/pixfetch/export_io/tests/pixfetch_export_driver"
+stages="$build/pixfetch/export_io/tests/pixfetch_export_stages"
 inputs=$("$here/make_inputs.sh")
 scratch=$(mktemp -d)
 trap 'rm -rf "$inputs" "$scratch"' EXIT

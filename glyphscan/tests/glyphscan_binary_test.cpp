@@ -38,6 +38,11 @@ std::string fixture(const std::string& name) {
     return kFixtures + "/" + name;
 }
 
+// The shared HEIF size parser's fixtures.
+std::string commonFixture(const std::string& name) {
+    return std::string(LUMETRA_COMMON_FIXTURES) + "/" + name;
+}
+
 struct FailureCase {
     const char* label;
     std::function<std::vector<std::string>(const TemporaryDirectory&)> arguments;
@@ -118,7 +123,16 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"avif_stream_larger_than_its_container",
                     [](const auto&) {
                         return std::vector<std::string>{
-                            fixture("stream_268_megapixels_claims_100.avif")};
+                            commonFixture("stream_268_megapixels_claims_100.avif")};
+                    },
+                    kUndecodable},
+        // A sparse file over the 2 GiB bound that a PNG begins: refused from its size, unread.
+        FailureCase{"larger_than_the_file_bound",
+                    [](const TemporaryDirectory& scratch) {
+                        const fs::path large = scratch.path() / "large.png";
+                        fs::copy_file(fixture("two_lines.png"), large);
+                        fs::resize_file(large, (std::uintmax_t{2} << 30) + 1);
+                        return std::vector<std::string>{large.string()};
                     },
                     kUndecodable},
         FailureCase{"url_is_not_parsed",

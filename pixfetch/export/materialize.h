@@ -35,7 +35,7 @@ struct ExportServices {
 // further picture is started, the export directory is removed with all it holds and the result
 // is the failure for no picture exported; the caller, which asked for the interruption, ends the
 // run without printing it. The working one over libvips and the disk is in
-// pixfetch/platform/system_materialize.h.
+// pixfetch/export_io/system_materialize.h.
 PickerResult materialize(const std::vector<PictureSource>& sources, ExportServices services);
 
 }  // namespace pixfetch

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/picture_bounds.h"
 #include "pixfetch/export/picture_source.h"
 #include "pixfetch/result/picker_result.h"
 
@@ -19,19 +20,12 @@ class Environment {
     virtual std::optional<std::string> value(const std::string& name) const = 0;
 };
 
-// The largest picture file that is read: 2 GiB. The export refuses pictures over 250 megapixels,
-// and the largest file such a picture needs is an uncompressed TIFF of four 16-bit channels:
-// 250,000,000 x 8 = 2,000,000,000 bytes; the rest leaves room for previews and metadata. A
-// larger file (a sparse or an endless one, a disk image named .jpg) is refused before a byte of
-// it is read.
-inline constexpr std::uint64_t largestPictureFileBytes = std::uint64_t{2} << 30;
-
 class FileReader {
   public:
     virtual ~FileReader() = default;
     // All bytes of the file (a relative path counts from the current directory), or nothing
-    // when it is missing, unreadable, not a regular file, larger than largestPictureFileBytes,
-    // or when memory for it cannot be had.
+    // when it is missing, unreadable, not a regular file, larger than
+    // lumetra::kMostPictureFileBytes, or when memory for it cannot be had.
     virtual std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) = 0;
 };
 

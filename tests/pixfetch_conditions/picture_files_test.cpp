@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "conditions_runs.h"
-#include "pixfetch/platform/tests/decoded_picture.h"
+#include "pixfetch/export_io/tests/decoded_picture.h"
 #include "tests/support/temporary_directory.h"
 
 namespace pixfetch::testing {

@@ -11,7 +11,7 @@
 #include "pixfetch/export/export_file_system.h"
 #include "pixfetch/export/export_interruption.h"
 #include "pixfetch/export/picture_codec.h"
-#include "pixfetch/platform/export_files.h"
+#include "pixfetch/export_io/export_files.h"
 
 namespace pixfetch::fakes {
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "glyphscan/decode/pix_handle.h"
+
+namespace glyphscan {
+
+// HEIC and AVIF (a phone's photos), read with libheif.
+bool looksLikeHeif(std::span<const std::uint8_t> bytes);
+
+// The primary image as stored (rotation and mirroring properties are not applied, like an
+// orientation tag elsewhere), RGB or RGBA. Refused, before any pixel is decoded, when the
+// header claims more than `mostPixels`. nullptr when it cannot be read.
+PixHandle readHeif(std::span<const std::uint8_t> bytes, std::uint64_t mostPixels);
+
+}  // namespace glyphscan

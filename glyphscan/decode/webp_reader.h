@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "glyphscan/decode/pix_handle.h"
+
+namespace glyphscan {
+
+// WebP, still or animated, read with libwebp.
+bool looksLikeWebp(std::span<const std::uint8_t> bytes);
+
+// A still picture, or the first frame of an animation drawn on its canvas, as RGBA. Refused,
+// before any pixel is decoded, when the header claims more than `mostPixels`.
+PixHandle readWebp(std::span<const std::uint8_t> bytes, std::uint64_t mostPixels);
+
+}  // namespace glyphscan
