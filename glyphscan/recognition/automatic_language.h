@@ -16,8 +16,8 @@ namespace glyphscan {
 // How a picture is stored and what script its text is in.
 struct OrientationAndScript {
     int uprightTurnDegrees = 0;  // the clockwise turn that sets the text upright
-    std::string script;          // as Tesseract's script detection names it: "Latin", "Han", ...
-    // The detector's confidences; Tesseract's grow with the text it saw, from about 0.4 for
+    std::string script;          // as the script detection names it: "Latin", "Han", ...
+    // The detector's confidences, which grow with the text it saw: from about 0.4 for
     // two short lines of Chinese to 100 and more for a page.
     float orientationConfidence = 1.0f;
     float scriptConfidence = 1.0f;

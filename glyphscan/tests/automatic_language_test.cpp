@@ -14,7 +14,7 @@
 namespace glyphscan {
 namespace {
 
-// One line of text with its word counts, as a Tesseract reading reports it.
+// One line of text with its word counts, as a page or line reading reports it.
 TextObservation line(std::string text, float confidence, int letterWords, int dictionaryWords,
                      int sureDictionaryWords) {
     return TextObservation{
