@@ -48,10 +48,14 @@ class FakeRecognizer : public ModelRecognizer {
   public:
     ReadingPath path = ReadingPath::lines;
     std::vector<std::pair<int, int>> detected;  // the sizes of the pictures detected, in order
+    std::optional<std::pair<int, int>> undetectable;  // the size whose detection fails
 
     Result<PictureLines, RecognitionError> detect(const Picture& picture,
                                                   const RecognitionSettings&) override {
         detected.emplace_back(picture.width, picture.height);
+        if (undetectable == std::make_pair(picture.width, picture.height)) {
+            return RecognitionError{"the detector broke"};
+        }
         return PictureLines{
             .lines = {boxLine(0, 0, picture.width, picture.height)}, .signals = {}, .path = path};
     }
@@ -271,7 +275,8 @@ std::vector<std::string> callsWithSizes(const FakeReader& reader) {
 
 // Each picture read (as stored, turned upright) has its lines detected once for all the models
 // that read it, and a whole-page reading asked for again by the same request is the one made:
-// the script's model on the page path, then as a whole page.
+// the script's model on the page path, then as a whole page. A picture whose detection fails
+// is still read as a whole page.
 TEST(AutomaticLanguage, DetectsEachPictureOnceAndReadsAPageOncePerRequest) {
     struct Case {
         const char* name;
@@ -279,32 +284,44 @@ TEST(AutomaticLanguage, DetectsEachPictureOnceAndReadsAPageOncePerRequest) {
         int uprightTurnDegrees;
         std::vector<std::pair<int, int>> detected;
         std::vector<std::string> calls;
+        std::optional<std::pair<int, int>> undetectable;
     };
     const std::vector<Case> cases = {
         {"upright, line by line",
          ReadingPath::lines,
          0,
          {{40, 10}},
-         {"eng 40x10", "Latin 40x10", "Latin (page) 40x10"}},
+         {"eng 40x10", "Latin 40x10", "Latin (page) 40x10"},
+         std::nullopt},
         {"upright, as a page",
          ReadingPath::page,
          0,
          {{40, 10}},
-         {"eng (page) 40x10", "Latin (page) 40x10"}},
+         {"eng (page) 40x10", "Latin (page) 40x10"},
+         std::nullopt},
         {"turned, line by line",
          ReadingPath::lines,
          90,
          {{40, 10}, {10, 40}},
-         {"eng 40x10", "eng 10x40", "Latin 10x40", "Latin (page) 10x40"}},
+         {"eng 40x10", "eng 10x40", "Latin 10x40", "Latin (page) 10x40"},
+         std::nullopt},
         {"turned, as a page",
          ReadingPath::page,
          90,
          {{40, 10}, {10, 40}},
-         {"eng (page) 40x10", "eng (page) 10x40", "Latin (page) 10x40"}},
+         {"eng (page) 40x10", "eng (page) 10x40", "Latin (page) 10x40"},
+         std::nullopt},
+        {"turned, its lines not found",
+         ReadingPath::lines,
+         90,
+         {{40, 10}, {10, 40}},
+         {"eng 40x10", "Latin (page) 10x40"},
+         std::pair<int, int>{10, 40}},
     };
     for (const Case& example : cases) {
         FakeReader reader;
         reader.path = example.path;
+        reader.undetectable = example.undetectable;
         reader.readings["eng"] = {kGarbage};
         reader.readings["Latin"] = {kGarbage};
         FakeDetector detector;
