@@ -224,10 +224,8 @@ TEST(LineEngine, ScriptModelsSayWhatThePhotoReaderMayDo) {
     EXPECT_EQ(setup.photo.scripts, std::vector<PhotoScript>{PhotoScript::any});
 
     // A whole-page reading.
-    ReadingModel wholePage = readingModel("Cyrillic");
-    wholePage.wholePage = true;
-    outcome =
-        setup.engine.readPage(greyPicture(), readingRequest(wholePage, RecognitionSettings{}));
+    outcome = setup.engine.readPage(
+        greyPicture(), readingRequest(readingModel("Cyrillic"), RecognitionSettings{}));
     ASSERT_TRUE(outcome.hasValue());
     EXPECT_EQ(texts(outcome.value()), std::vector<std::string>{"whole page"});
     EXPECT_EQ(setup.reader.pagesRead, 1);
@@ -240,10 +238,9 @@ TEST(LineEngine, ReadingsWithEachModelTakeTheLinesDetectedOnce) {
     setup.detector.lines = {boxLine(10, 10, 300, 40)};
     setup.reader.lineReadings = {{10, {"a line", 0.95f}}};
     const RecognitionSettings settings;
-    ReadingModel wholePage = readingModel("Latin");
-    wholePage.wholePage = true;
     EXPECT_TRUE(
-        setup.engine.readPage(greyPicture(), readingRequest(wholePage, settings)).hasValue());
+        setup.engine.readPage(greyPicture(), readingRequest(readingModel("Latin"), settings))
+            .hasValue());
     EXPECT_EQ(setup.detector.detections, 0);
     const auto lines = setup.engine.detect(greyPicture(), settings);
     ASSERT_TRUE(lines.hasValue());
