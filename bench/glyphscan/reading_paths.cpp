@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     const auto lines = detector.detectLines(*picture);
     const double detectSeconds = secondsSince(start);
     start = Clock::now();
-    const auto page = tesseract.readPage(*picture, TesseractRequest{});
+    const auto page = tesseract.readPage(*picture, ReadingRequest{});
     const double pageSeconds = secondsSince(start);
     if (!lines.hasValue() || !page.hasValue()) {
         std::cerr << "recognition failed\n";
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     start = Clock::now();
     for (const std::size_t index : readingOrder(bounds)) {
         crops.push_back(detector.cropLine(*picture, lines.value()[index]));
-        const auto reading = tesseract.readLine(crops.back(), TesseractRequest{});
+        const auto reading = tesseract.readLine(crops.back(), ReadingRequest{});
         const PixelBox& box = bounds[index];
         perLine.push_back(
             {{"box", {box.left, box.top, box.right, box.bottom}},

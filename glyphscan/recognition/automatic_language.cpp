@@ -89,7 +89,8 @@ AutomaticLanguageRecognizer::AutomaticLanguageRecognizer(ModelRecognizer& reader
 Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecognizer::recognize(
     const Picture& picture, const RecognitionSettings& settings) {
     const ReadingModel base = readingModel(kBaseModel);
-    auto first = reader_.recognizeWithModel(picture, settings, base);
+    PictureToRead stored = withLines(picture, settings);
+    auto first = read(stored, settings, base);
     if (!first.hasValue() || settings.languageDetection != LanguageDetection::automatic) {
         return first;
     }
@@ -106,14 +107,14 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
                 detected->scriptConfidence >= kTrustedScript
                     ? installedModelForScript(detected->script, installedModels_)
                     : std::nullopt;
-            if (turn != QuarterTurn::none) {
-                upright = turnPicture(picture, turn);
-            }
             // Standing lines in a reading that stands, on a picture found upright: narrow
             // table cells or a column of single letters, not text stored sideways.
-            if (!stands || turn != QuarterTurn::none) {
-                best = readAgain(upright ? *upright : picture, settings, std::move(best), turn,
-                                 scriptModel);
+            if (turn == QuarterTurn::none && !stands) {
+                best = readAgain(stored, settings, std::move(best), turn, scriptModel);
+            } else if (turn != QuarterTurn::none) {
+                upright = turnPicture(picture, turn);
+                PictureToRead turned = withLines(*upright, settings);
+                best = readAgain(turned, settings, std::move(best), turn, scriptModel);
             }
             if (best.turn == QuarterTurn::none) {
                 upright.reset();
@@ -126,8 +127,37 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
     return inStoredPicture(std::move(best.observations), best.turn);
 }
 
+AutomaticLanguageRecognizer::PictureToRead AutomaticLanguageRecognizer::withLines(
+    const Picture& picture, const RecognitionSettings& settings) {
+    return PictureToRead{
+        .picture = picture, .lines = reader_.detect(picture, settings), .pages = {}};
+}
+
+Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecognizer::read(
+    PictureToRead& target, const RecognitionSettings& settings, const ReadingModel& model) {
+    if (!model.wholePage) {
+        if (!target.lines.hasValue()) {
+            return target.lines.error();
+        }
+        if (target.lines.value().path == ReadingPath::lines) {
+            return reader_.readLines(target.picture, target.lines.value(), settings, model);
+        }
+    }
+    const ReadingRequest request = readingRequest(model, settings);
+    for (const PageReading& page : target.pages) {
+        if (page.request == request) {
+            return page.observations;
+        }
+    }
+    auto page = reader_.readPage(target.picture, request);
+    if (page.hasValue()) {
+        target.pages.push_back(PageReading{.request = request, .observations = page.value()});
+    }
+    return page;
+}
+
 AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readAgain(
-    const Picture& upright, const RecognitionSettings& settings, Reading best, QuarterTurn turn,
+    PictureToRead& upright, const RecognitionSettings& settings, Reading best, QuarterTurn turn,
     const std::optional<ReadingModel>& scriptModel) {
     const ReadingModel base = readingModel(kBaseModel);
     std::vector<ReadingModel> tries;
@@ -135,8 +165,9 @@ AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readAgain(
         tries.push_back(base);
     }
     if (scriptModel && *scriptModel != base) {
-        // Both ways of finding the lines: the engine's own choice, and Tesseract's page layout,
-        // which keeps the accents and marks above the letters that tight line crops cut off.
+        // Both ways of finding the lines: the engine's own choice, and the page reader's own
+        // layout, which keeps the accents and marks above the letters that tight line crops
+        // cut off.
         tries.push_back(*scriptModel);
         ReadingModel wholePage = *scriptModel;
         wholePage.wholePage = true;
@@ -144,7 +175,7 @@ AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readAgain(
     }
     for (const ReadingModel& model : tries) {
         // A model that fails to load or read leaves the reading there is: never a failure.
-        auto again = reader_.recognizeWithModel(upright, settings, model);
+        auto again = read(upright, settings, model);
         if (!again.hasValue()) {
             continue;
         }
@@ -198,7 +229,8 @@ void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
         if (!model || model->name == kBaseModel) {
             continue;
         }
-        auto again = reader_.recognizeWithModel(crop, settings, *model);
+        PictureToRead cropToRead = withLines(crop, settings);
+        auto again = read(cropToRead, settings, *model);
         if (!again.hasValue()) {
             continue;
         }

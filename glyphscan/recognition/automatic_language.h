@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "glyphscan/recognition/model_recognizer.h"
 #include "glyphscan/recognition/picture_turn.h"
 #include "glyphscan/recognition/reading_summary.h"
 #include "glyphscan/recognition/script_models.h"
@@ -12,19 +13,11 @@
 
 namespace glyphscan {
 
-// A recogniser that reads with the Tesseract model it is given.
-class ModelRecognizer {
-  public:
-    virtual ~ModelRecognizer() = default;
-    virtual Result<std::vector<TextObservation>, RecognitionError> recognizeWithModel(
-        const Picture& picture, const RecognitionSettings& settings, const ReadingModel& model) = 0;
-};
-
 // How a picture is stored and what script its text is in.
 struct OrientationAndScript {
     int uprightTurnDegrees = 0;  // the clockwise turn that sets the text upright
-    std::string script;          // as Tesseract's script detection names it: "Latin", "Han", ...
-    // The detector's confidences; Tesseract's grow with the text it saw, from about 0.4 for
+    std::string script;          // as the script detection names it: "Latin", "Han", ...
+    // The detector's confidences, which grow with the text it saw: from about 0.4 for
     // two short lines of Chinese to 100 and more for a page.
     float orientationConfidence = 1.0f;
     float scriptConfidence = 1.0f;
@@ -46,15 +39,15 @@ class OrientationScriptDetector {
 // The "automatic language detection" setting. Every picture is read with the English model
 // first; when that reading does not stand (see baseReadingStands), or when most of its lines
 // stand on end (text stored sideways, read line by line in the wrong order), the picture's
-// orientation
-// and script are detected, and it is read again upright, with the English model when it was
-// only turned and with its script's model where one is installed. The better reading is kept.
-// When the English reading is kept, each of its lines in doubt (see lineInDoubt) or left unread
-// has its own
-// script detected, and a line of another script than Latin is read again with that script's
-// model: a picture that mixes scripts. Boxes always refer to the picture as stored. A script
-// whose models are all missing keeps the English reading. With language detection off, the
-// English reading is the result.
+// orientation and script are detected, and it is read again upright, with the English model
+// when it was only turned and with its script's model where one is installed. The better
+// reading is kept. When the English reading is kept, each of its lines in doubt (see
+// lineInDoubt) or left unread has its own script detected, and a line of another script than
+// Latin is read again with that script's model: a picture that mixes scripts. Boxes always
+// refer to the picture as stored. A script whose models are all missing keeps the English
+// reading. With language detection off, the English reading is the result. Each picture read
+// (as stored, turned upright, a line's crop) has its lines detected once, for all the models
+// that read it, and is read as a whole page at most once by each request.
 class AutomaticLanguageRecognizer final : public TextRecognizer {
   public:
     AutomaticLanguageRecognizer(ModelRecognizer& reader, OrientationScriptDetector& detector,
@@ -71,7 +64,28 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
         bool byBaseModel = true;
     };
 
-    Reading readAgain(const Picture& upright, const RecognitionSettings& settings, Reading best,
+    // A whole-page reading made by one request.
+    struct PageReading {
+        ReadingRequest request;
+        std::vector<TextObservation> observations;
+    };
+
+    // A picture read with one model after another (as stored, turned upright, or a line's
+    // crop): its lines, detected once, and the whole-page readings made of it so far.
+    struct PictureToRead {
+        const Picture& picture;
+        Result<PictureLines, RecognitionError> lines;
+        std::vector<PageReading> pages;
+    };
+
+    // The picture with its lines detected.
+    PictureToRead withLines(const Picture& picture, const RecognitionSettings& settings);
+    // The picture read with `model`; a whole-page reading it has already had by the same
+    // request is given again, and a new one is added to `target.pages`.
+    Result<std::vector<TextObservation>, RecognitionError> read(PictureToRead& target,
+                                                                const RecognitionSettings& settings,
+                                                                const ReadingModel& model);
+    Reading readAgain(PictureToRead& upright, const RecognitionSettings& settings, Reading best,
                       QuarterTurn turn, const std::optional<ReadingModel>& scriptModel);
     void rereadLinesOfOtherScripts(const Picture& picture, const RecognitionSettings& settings,
                                    std::vector<TextObservation>& observations);

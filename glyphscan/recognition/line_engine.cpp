@@ -7,7 +7,6 @@
 #include "glyphscan/recognition/colourfulness.h"
 #include "glyphscan/recognition/line_end.h"
 #include "glyphscan/recognition/line_frame.h"
-#include "glyphscan/recognition/picture_hash.h"
 #include "glyphscan/recognition/reading_order.h"
 
 namespace glyphscan {
@@ -48,75 +47,57 @@ LineEngine::LineEngine(ReadingStages stages, LineEngineTuning tuning)
 
 Result<std::vector<TextObservation>, RecognitionError> LineEngine::recognize(
     const Picture& picture, const RecognitionSettings& settings) {
-    return recognizeWithModel(picture, settings, readingModel(tuning_.language));
+    const ReadingModel model = readingModel(tuning_.language);
+    auto lines = detect(picture, settings);
+    if (!lines.hasValue()) {
+        return lines.error();
+    }
+    if (model.wholePage || lines.value().path == ReadingPath::page) {
+        return readPage(picture, readingRequest(model, settings));
+    }
+    return readLines(picture, lines.value(), settings, model);
 }
 
-Result<std::vector<TextObservation>, RecognitionError> LineEngine::recognizeWithModel(
-    const Picture& picture, const RecognitionSettings& settings, const ReadingModel& model) {
-    const TesseractRequest request{
-        .language = model.name,
-        .languageCorrection = settings.languageCorrection,
-        .layout = model.layout,
-    };
-    const std::uint64_t hash = pictureHash(picture);
-    if (model.wholePage) {
-        return readPage(picture, hash, request);
+Result<PictureLines, RecognitionError> LineEngine::detect(const Picture& picture,
+                                                          const RecognitionSettings& settings) {
+    auto detected = stages_.detector.detectLines(picture);
+    if (!detected.hasValue()) {
+        return detected.error();
     }
-    // The automatic language reading asks again for the lines of a picture it has read
-    // already, with another model: the detector's lines are the same.
-    if (!lastDetection_ || lastDetection_->picture != hash) {
-        auto detected = stages_.detector.detectLines(picture);
-        if (!detected.hasValue()) {
-            return detected.error();
-        }
-        lastDetection_ = Detection{.picture = hash, .lines = std::move(detected.value())};
-    }
-    const std::vector<DetectedLine> lines =
-        tallEnough(lastDetection_->lines, picture, settings.minimumTextHeight);
-
+    std::vector<DetectedLine> lines =
+        tallEnough(std::move(detected.value()), picture, settings.minimumTextHeight);
     const PathSignals signals{
         .colourfulness = colourfulness(picture),
         .columnSplit = hasColumnSplit(lines, picture.width),
         .textDensity = textDensity(lines, picture.width, picture.height),
         .detectedLines = static_cast<int>(lines.size()),
     };
-    if (tuning_.forcedPath.value_or(choosePath(signals)) == ReadingPath::page) {
-        return readPage(picture, hash, request);
+    const ReadingPath path = tuning_.forcedPath.value_or(choosePath(signals));
+    return PictureLines{.lines = std::move(lines), .signals = signals, .path = path};
+}
+
+Result<std::vector<TextObservation>, RecognitionError> LineEngine::readPage(
+    const Picture& picture, const ReadingRequest& request) {
+    auto page = stages_.pageReader.readPage(picture, request);
+    if (!page.hasValue()) {
+        return page.error();
     }
-    const bool grey = signals.colourfulness <= tuning_.greyPicture;
-    const float tesseractKeptFrom =
-        grey ? tuning_.greyTesseractKeptFrom : tuning_.tesseractKeptFrom;
+    return pageObservations(page.value(), picture);
+}
+
+Result<std::vector<TextObservation>, RecognitionError> LineEngine::readLines(
+    const Picture& picture, const PictureLines& found, const RecognitionSettings& settings,
+    const ReadingModel& model) {
+    const ReadingRequest request = readingRequest(model, settings);
+    const bool grey = found.signals.colourfulness <= tuning_.greyPicture;
+    const float lineReaderKeptFrom =
+        grey ? tuning_.greyLineReaderKeptFrom : tuning_.lineReaderKeptFrom;
     PhotoRereading photo = model.photo;
     if (grey && photo == PhotoRereading::latinCharacters &&
         std::min(picture.width, picture.height) >= tuning_.scannedPageSide) {
         photo = PhotoRereading::none;
     }
-    return readLines(picture, lines, request, photo, tesseractKeptFrom);
-}
-
-Result<std::vector<TextObservation>, RecognitionError> LineEngine::readPage(
-    const Picture& picture, std::uint64_t hash, const TesseractRequest& request) {
-    if (lastPage_ && lastPage_->picture == hash && lastPage_->language == request.language &&
-        lastPage_->languageCorrection == request.languageCorrection &&
-        lastPage_->layout == request.layout) {
-        return lastPage_->observations;
-    }
-    auto page = stages_.pageReader.readPage(picture, request);
-    if (!page.hasValue()) {
-        return page.error();
-    }
-    std::vector<TextObservation> observations = pageObservations(page.value(), picture);
-    lastPage_ = PageReading{.picture = hash,
-                            .language = request.language,
-                            .languageCorrection = request.languageCorrection,
-                            .layout = request.layout,
-                            .observations = observations};
-    return observations;
-}
-
-Result<std::vector<TextObservation>, RecognitionError> LineEngine::readLines(
-    const Picture& picture, const std::vector<DetectedLine>& lines, const TesseractRequest& request,
-    PhotoRereading photo, float tesseractKeptFrom) {
+    const std::vector<DetectedLine>& lines = found.lines;
     std::vector<PixelBox> bounds;
     bounds.reserve(lines.size());
     for (const DetectedLine& line : lines) {
@@ -131,15 +112,14 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::readLines(
         const DetectedLine& line = lines[order[position]];
         // The room past the line's end stops at a rule there.
         Picture lengthened =
-            stages_.detector.cropLine(picture, withRoomAtEnd(line, tuning_.tesseractRoomAtEnd));
-        const int room =
-            static_cast<int>(std::lround(tuning_.tesseractRoomAtEnd * lengthened.height));
+            stages_.detector.cropLine(picture, withRoomAtEnd(line, tuning_.roomAtLineEnd));
+        const int room = static_cast<int>(std::lround(tuning_.roomAtLineEnd * lengthened.height));
         Picture crop = beforeRule(lengthened, lengthened.width - room);
         auto reading = stages_.lineReader.readLine(crop, request);
         if (!reading.hasValue()) {
             return reading.error();
         }
-        if (reading.value().confidence >= tesseractKeptFrom || photo == PhotoRereading::none) {
+        if (reading.value().confidence >= lineReaderKeptFrom || photo == PhotoRereading::none) {
             readings[position] = std::move(reading.value());
         } else {
             doubtful.push_back(position);
@@ -148,7 +128,7 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::readLines(
         }
     }
 
-    // Lines Tesseract doubts go once more through the recogniser trained on photos.
+    // Lines the line reader doubts go once more through the recogniser trained on photos.
     if (!doubtful.empty()) {
         const PhotoScript script =
             photo == PhotoRereading::anyCharacters ? PhotoScript::any : tuning_.photoScript;

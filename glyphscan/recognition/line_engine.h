@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
-#include "glyphscan/recognition/automatic_language.h"
+#include "glyphscan/recognition/model_recognizer.h"
 #include "glyphscan/recognition/reading_path.h"
 #include "glyphscan/recognition/reading_stages.h"
 #include "glyphscan/recognition/text_recognizer.h"
@@ -22,69 +21,52 @@ struct ReadingStages {
 struct LineEngineTuning {
     // The path every picture takes, instead of the router's choice; for measuring the paths.
     std::optional<ReadingPath> forcedPath;
-    // A line Tesseract reads with at least this confidence keeps Tesseract's text; any other
+    // A line the line reader reads with at least this confidence keeps its text; any other
     // is read again by the photo recogniser, whose text is kept when it is at least
     // photoKeptFrom confident. A line neither reads well is left out: on photos it is
     // mostly texture taken for text.
-    float tesseractKeptFrom = 0.80f;
+    float lineReaderKeptFrom = 0.80f;
     float photoKeptFrom = 0.75f;
     // On a grey picture (a scan of a page or a receipt: colourfulness at most greyPicture)
-    // Tesseract reads most of the lines it doubts right, and the photo recogniser rarely mends
-    // one: there a line keeps Tesseract's text from greyTesseractKeptFrom on.
+    // the line reader reads most of the lines it doubts right, and the photo recogniser rarely
+    // mends one: there a line keeps the line reader's text from greyLineReaderKeptFrom on.
     double greyPicture = 5.0;
-    float greyTesseractKeptFrom = 0.70f;
+    float greyLineReaderKeptFrom = 0.70f;
     // A grey picture at least this many pixels on its shorter side is a scanned page: there the
-    // photo recogniser mends next to none of the lines Tesseract's English reading doubts (tables,
-    // forms, rules and marks neither reads) and costs the most, so Tesseract's lines stand.
+    // photo recogniser mends next to none of the lines the English reading doubts (tables,
+    // forms, rules and marks neither reads) and costs the most, so the line reader's lines stand.
     int scannedPageSide = 1200;
-    // Tesseract reads each line's crop lengthened at its end by this share of its thickness.
-    double tesseractRoomAtEnd = 0.15;
+    // The line reader reads each line's crop lengthened at its end by this share of its
+    // thickness.
+    double roomAtLineEnd = 0.15;
     // The model `recognize` reads with; the automatic language reading names its own.
     std::string language = "eng";
     PhotoScript photoScript = PhotoScript::latin;
 };
 
-// Detects the lines of a picture, chooses between the whole-page reading and the line path,
-// reads each line with Tesseract and the doubtful ones again with the photo recogniser, and
-// gives one observation per line in reading order.
+// Detects the lines of a picture and chooses between the whole-page reading and the line path
+// (`detect`); reads each line with the line reader and the doubtful ones again with the photo
+// recogniser, giving one observation per line in reading order (`readLines`), or reads the
+// picture as a whole page (`readPage`). Holds nothing of one picture for the next.
 class LineEngine final : public TextRecognizer, public ModelRecognizer {
   public:
     explicit LineEngine(ReadingStages stages, LineEngineTuning tuning = {});
 
+    // The picture detected and read with the tuning's model.
     Result<std::vector<TextObservation>, RecognitionError> recognize(
         const Picture& picture, const RecognitionSettings& settings) override;
-    // Tesseract reads pages and lines with `model`.
-    Result<std::vector<TextObservation>, RecognitionError> recognizeWithModel(
-        const Picture& picture, const RecognitionSettings& settings,
+
+    Result<PictureLines, RecognitionError> detect(const Picture& picture,
+                                                  const RecognitionSettings& settings) override;
+    Result<std::vector<TextObservation>, RecognitionError> readLines(
+        const Picture& picture, const PictureLines& lines, const RecognitionSettings& settings,
         const ReadingModel& model) override;
+    Result<std::vector<TextObservation>, RecognitionError> readPage(
+        const Picture& picture, const ReadingRequest& request) override;
 
   private:
-    Result<std::vector<TextObservation>, RecognitionError> readPage(
-        const Picture& picture, std::uint64_t hash, const TesseractRequest& request);
-    Result<std::vector<TextObservation>, RecognitionError> readLines(
-        const Picture& picture, const std::vector<DetectedLine>& lines,
-        const TesseractRequest& request, PhotoRereading photo, float tesseractKeptFrom);
-
-    // The last whole-page reading: the automatic language reading asks for the page reading
-    // of a picture the router already sent there, and a page reading takes seconds.
-    struct PageReading {
-        std::uint64_t picture = 0;
-        std::string language;
-        LanguageCorrection languageCorrection = LanguageCorrection::on;
-        PageLayout layout = PageLayout::automatic;
-        std::vector<TextObservation> observations;
-    };
-
-    // The detector's lines of the last picture it was given, before any height filter.
-    struct Detection {
-        std::uint64_t picture = 0;
-        std::vector<DetectedLine> lines;
-    };
-
     ReadingStages stages_;
     LineEngineTuning tuning_;
-    std::optional<PageReading> lastPage_;
-    std::optional<Detection> lastDetection_;
 };
 
 }  // namespace glyphscan

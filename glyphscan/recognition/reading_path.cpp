@@ -22,7 +22,7 @@ long area(const PixelBox& box) {
 }  // namespace
 
 ReadingPath choosePath(const PathSignals& signals) {
-    // Tesseract's page layout keeps the order of columns, which grouping boxes into lines
+    // The page reader's own layout keeps the order of columns, which grouping boxes into lines
     // loses; on everything else (receipts, screenshots, tables, photos) its segmentation is
     // what fails, and reading the detected lines one by one does better.
     if (signals.detectedLines == 0 || signals.columnSplit) {

@@ -6,7 +6,7 @@
 
 namespace glyphscan {
 
-// How a picture is read: with Tesseract's own page layout (document pages, columns) or line by
+// How a picture is read: with the page reader's own layout (document pages, columns) or line by
 // line from the detector's boxes (screenshots, receipts, photos, tables).
 enum class ReadingPath { page, lines };
 

@@ -46,13 +46,15 @@ struct PageLine {
     PixelBox box;
 };
 
-// What a Tesseract reading is asked for: the language model by its data name ("eng",
+// What a page or line reading is asked for: the language model by its data name ("eng",
 // "eng+deu", "script/Latin"), whether its dictionaries are used, and how a whole page is
 // split into lines.
-struct TesseractRequest {
+struct ReadingRequest {
     std::string language = "eng";
     LanguageCorrection languageCorrection = LanguageCorrection::on;
     PageLayout layout = PageLayout::automatic;
+
+    bool operator==(const ReadingRequest&) const = default;
 };
 
 // Reads a whole page with its own layout analysis.
@@ -60,7 +62,7 @@ class PageReader {
   public:
     virtual ~PageReader() = default;
     virtual Result<std::vector<PageLine>, RecognitionError> readPage(
-        const Picture& picture, const TesseractRequest& request) = 0;
+        const Picture& picture, const ReadingRequest& request) = 0;
 };
 
 // Reads one cropped line as a single line of text.
@@ -68,7 +70,7 @@ class LineReader {
   public:
     virtual ~LineReader() = default;
     virtual Result<TextCandidate, RecognitionError> readLine(const Picture& crop,
-                                                             const TesseractRequest& request) = 0;
+                                                             const ReadingRequest& request) = 0;
 };
 
 // Which of its characters the photo recogniser may give: its model also knows some six

@@ -11,9 +11,9 @@ struct ScriptEntry {
     std::array<std::string_view, 4> models;  // best first; empty names end the list
 };
 
-// Script models first (Debian tesseract-ocr-script-*): each reads every language of its script.
-// The language models after them (tesseract-ocr-*) are what is left when the script model is
-// missing.
+// Script models first (Debian's packages of script data): each reads every language of its
+// script. The language models after them (its packages of language data) are what is left when
+// the script model is missing.
 constexpr std::array kScripts{
     ScriptEntry{"Latin", {"Latin"}},
     ScriptEntry{"Fraktur", {"Fraktur", "Latin"}},

@@ -8,7 +8,7 @@
 
 namespace glyphscan {
 
-// How Tesseract finds the lines of a page read with a model.
+// How the page reader finds the lines of a page read with a model.
 enum class PageLayout {
     automatic,     // its full layout analysis, columns included
     singleColumn,  // one column of lines: Korean's wide word gaps otherwise split lines apart
@@ -20,16 +20,17 @@ enum class PageLayout {
 enum class PhotoRereading {
     latinCharacters,  // doubtful lines, with its Latin characters only (English)
     anyCharacters,    // doubtful lines, with all its characters (Chinese)
-    none,             // none: Tesseract's reading of every line is kept, however doubtful
+    none,             // none: the line reader's reading of every line is kept, however doubtful
 };
 
-// A Tesseract model by its data name ("eng", "Cyrillic"), the layout it reads pages with, and
+// A reading model by its data name ("eng", "Cyrillic"), the layout it reads pages with, and
 // what the photo recogniser may do for its lines.
 struct ReadingModel {
     std::string name;
     PageLayout layout = PageLayout::automatic;
     PhotoRereading photo = PhotoRereading::latinCharacters;
-    // Read with Tesseract's own page layout, whatever an engine would choose otherwise.
+    // Read as a whole page with the page reader's own layout, whatever an engine would choose
+    // otherwise.
     bool wholePage = false;
 
     bool operator==(const ReadingModel&) const = default;
@@ -38,7 +39,7 @@ struct ReadingModel {
 // The model every picture is read with first.
 inline constexpr std::string_view kBaseModel = "eng";
 
-// The models that read a script as Tesseract's script detection names it ("Latin", "Han",
+// The models that read a script as the script detection names it ("Latin", "Han",
 // "Japanese", ...), best first: the script's own model, then language models of that script.
 // A script without an entry is read by the script model of the same name, where there is one.
 std::vector<std::string> modelsForScript(std::string_view script);

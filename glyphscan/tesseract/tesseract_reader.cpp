@@ -48,7 +48,7 @@ TesseractReader::TesseractReader(std::string dataDirectory)
 TesseractReader::~TesseractReader() = default;
 
 Result<tesseract::TessBaseAPI*, RecognitionError> TesseractReader::api(
-    const TesseractRequest& request) {
+    const ReadingRequest& request) {
     const auto key = std::make_pair(request.language, request.languageCorrection);
     if (const auto found = apis_.find(key); found != apis_.end()) {
         return found->second.get();
@@ -76,7 +76,7 @@ Result<tesseract::TessBaseAPI*, RecognitionError> TesseractReader::api(
 }
 
 Result<std::vector<PageLine>, RecognitionError> TesseractReader::readPage(
-    const Picture& picture, const TesseractRequest& request) {
+    const Picture& picture, const ReadingRequest& request) {
     auto loaded = api(request);
     if (!loaded.hasValue()) {
         return loaded.error();
@@ -101,7 +101,7 @@ Result<std::vector<PageLine>, RecognitionError> TesseractReader::readPage(
 }
 
 Result<TextCandidate, RecognitionError> TesseractReader::readLine(const Picture& crop,
-                                                                  const TesseractRequest& request) {
+                                                                  const ReadingRequest& request) {
     auto loaded = api(request);
     if (!loaded.hasValue()) {
         return loaded.error();

@@ -24,13 +24,13 @@ class TesseractReader final : public PageReader, public LineReader {
     ~TesseractReader() override;
 
     Result<std::vector<PageLine>, RecognitionError> readPage(
-        const Picture& picture, const TesseractRequest& request) override;
+        const Picture& picture, const ReadingRequest& request) override;
     Result<TextCandidate, RecognitionError> readLine(const Picture& crop,
-                                                     const TesseractRequest& request) override;
+                                                     const ReadingRequest& request) override;
 
   private:
     using Api = std::unique_ptr<tesseract::TessBaseAPI, TessBaseApiCloser>;
-    Result<tesseract::TessBaseAPI*, RecognitionError> api(const TesseractRequest& request);
+    Result<tesseract::TessBaseAPI*, RecognitionError> api(const ReadingRequest& request);
 
     std::string dataDirectory_;
     std::map<std::pair<std::string, LanguageCorrection>, Api> apis_;

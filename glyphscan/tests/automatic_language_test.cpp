@@ -5,14 +5,16 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "glyphscan/recognition/reading_summary.h"
+#include "glyphscan/tests/detected_lines.h"
 
 namespace glyphscan {
 namespace {
 
-// One line of text with its word counts, as a Tesseract reading reports it.
+// One line of text with its word counts, as a page or line reading reports it.
 TextObservation line(std::string text, float confidence, int letterWords, int dictionaryWords,
                      int sureDictionaryWords) {
     return TextObservation{
@@ -34,21 +36,58 @@ const TextObservation kGarbage = line("SRR EMBL AEAIR", 0.30f, 3, 2, 0);
 const TextObservation kChinese = line("今天早上我们坐火车", 0.91f, 1, 0, 0);
 
 struct Call {
-    std::string model;  // with " (page)" when read with Tesseract's page layout
+    std::string model;  // with " (page)" when read as a whole page
     int width;
     int height;
 };
 
-class FakeReader final : public ModelRecognizer {
+// A recogniser whose detection finds one line over the whole picture, on the path `path`,
+// and whose readings come from `answer`. A reading given the lines of another picture than
+// the one it reads is a failure of the test.
+class FakeRecognizer : public ModelRecognizer {
+  public:
+    ReadingPath path = ReadingPath::lines;
+    std::vector<std::pair<int, int>> detected;  // the sizes of the pictures detected, in order
+    std::optional<std::pair<int, int>> undetectable;  // the size whose detection fails
+
+    Result<PictureLines, RecognitionError> detect(const Picture& picture,
+                                                  const RecognitionSettings&) override {
+        detected.emplace_back(picture.width, picture.height);
+        if (undetectable == std::make_pair(picture.width, picture.height)) {
+            return RecognitionError{"the detector broke"};
+        }
+        return PictureLines{
+            .lines = {boxLine(0, 0, picture.width, picture.height)}, .signals = {}, .path = path};
+    }
+    Result<std::vector<TextObservation>, RecognitionError> readLines(
+        const Picture& picture, const PictureLines& lines, const RecognitionSettings&,
+        const ReadingModel& model) override {
+        const PixelBox& found = lines.lines.at(0).bounds;
+        EXPECT_EQ(std::make_pair(found.right, found.bottom),
+                  std::make_pair(picture.width, picture.height))
+            << "the lines of another picture";
+        return answer(picture, model.name, model.name);
+    }
+    Result<std::vector<TextObservation>, RecognitionError> readPage(
+        const Picture& picture, const ReadingRequest& request) override {
+        return answer(picture, request.language, request.language + " (page)");
+    }
+
+  protected:
+    virtual Result<std::vector<TextObservation>, RecognitionError> answer(
+        const Picture& picture, const std::string& model, const std::string& call) = 0;
+};
+
+class FakeReader final : public FakeRecognizer {
   public:
     std::map<std::string, std::vector<TextObservation>> readings;  // by model name
     std::vector<Call> calls;
 
-    Result<std::vector<TextObservation>, RecognitionError> recognizeWithModel(
-        const Picture& picture, const RecognitionSettings&, const ReadingModel& model) override {
-        calls.push_back(
-            Call{model.name + (model.wholePage ? " (page)" : ""), picture.width, picture.height});
-        const auto found = readings.find(model.name);
+  private:
+    Result<std::vector<TextObservation>, RecognitionError> answer(
+        const Picture& picture, const std::string& model, const std::string& call) override {
+        calls.push_back(Call{call, picture.width, picture.height});
+        const auto found = readings.find(model);
         if (found == readings.end()) {
             return RecognitionError{"no such model"};
         }
@@ -207,11 +246,11 @@ TEST(AutomaticLanguage, ReadsATurnedPictureUprightWithBoxesInTheStoredGrid) {
     EXPECT_NEAR(kept.box.height, 0.5, 1e-12);
 
     // Upright English stands: no other model is read.
-    struct TurnAware final : ModelRecognizer {
-        Result<std::vector<TextObservation>, RecognitionError> recognizeWithModel(
-            const Picture& picture, const RecognitionSettings&,
-            const ReadingModel& model) override {
-            models.push_back(model.name);
+    struct TurnAware final : FakeRecognizer {
+        Result<std::vector<TextObservation>, RecognitionError> answer(const Picture& picture,
+                                                                      const std::string& model,
+                                                                      const std::string&) override {
+            models.push_back(model);
             return std::vector<TextObservation>{picture.height > picture.width ? kEnglish
                                                                                : kGarbage};
         }
@@ -222,6 +261,77 @@ TEST(AutomaticLanguage, ReadsATurnedPictureUprightWithBoxesInTheStoredGrid) {
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, kEnglish.candidates[0].text);
     EXPECT_EQ(turnAware.models, (std::vector<std::string>{"eng", "eng"}));
+}
+
+// The readings made, each as "model WxH".
+std::vector<std::string> callsWithSizes(const FakeReader& reader) {
+    std::vector<std::string> calls;
+    for (const Call& call : reader.calls) {
+        calls.push_back(call.model + " " + std::to_string(call.width) + "x" +
+                        std::to_string(call.height));
+    }
+    return calls;
+}
+
+// Each picture read (as stored, turned upright) has its lines detected once for all the models
+// that read it, and a whole-page reading asked for again by the same request is the one made:
+// the script's model on the page path, then as a whole page. A picture whose detection fails
+// is still read as a whole page.
+TEST(AutomaticLanguage, DetectsEachPictureOnceAndReadsAPageOncePerRequest) {
+    struct Case {
+        const char* name;
+        ReadingPath path;
+        int uprightTurnDegrees;
+        std::vector<std::pair<int, int>> detected;
+        std::vector<std::string> calls;
+        std::optional<std::pair<int, int>> undetectable;
+    };
+    const std::vector<Case> cases = {
+        {"upright, line by line",
+         ReadingPath::lines,
+         0,
+         {{40, 10}},
+         {"eng 40x10", "Latin 40x10", "Latin (page) 40x10"},
+         std::nullopt},
+        {"upright, as a page",
+         ReadingPath::page,
+         0,
+         {{40, 10}},
+         {"eng (page) 40x10", "Latin (page) 40x10"},
+         std::nullopt},
+        {"turned, line by line",
+         ReadingPath::lines,
+         90,
+         {{40, 10}, {10, 40}},
+         {"eng 40x10", "eng 10x40", "Latin 10x40", "Latin (page) 10x40"},
+         std::nullopt},
+        {"turned, as a page",
+         ReadingPath::page,
+         90,
+         {{40, 10}, {10, 40}},
+         {"eng (page) 40x10", "eng (page) 10x40", "Latin (page) 10x40"},
+         std::nullopt},
+        {"turned, its lines not found",
+         ReadingPath::lines,
+         90,
+         {{40, 10}, {10, 40}},
+         {"eng 40x10", "Latin (page) 10x40"},
+         std::pair<int, int>{10, 40}},
+    };
+    for (const Case& example : cases) {
+        FakeReader reader;
+        reader.path = example.path;
+        reader.undetectable = example.undetectable;
+        reader.readings["eng"] = {kGarbage};
+        reader.readings["Latin"] = {kGarbage};
+        FakeDetector detector;
+        detector.answer = OrientationAndScript{.uprightTurnDegrees = example.uprightTurnDegrees,
+                                               .script = "Latin"};
+        AutomaticLanguageRecognizer recognizer(reader, detector, kInstalled);
+        ASSERT_TRUE(recognizer.recognize(kWide, kAutomatic).hasValue()) << example.name;
+        EXPECT_EQ(reader.detected, example.detected) << example.name;
+        EXPECT_EQ(callsWithSizes(reader), example.calls) << example.name;
+    }
 }
 
 // A detector that answers by the picture's size: the whole picture, or a crop of one line.
@@ -239,18 +349,20 @@ class SizeDetector final : public OrientationScriptDetector {
 
 // An English page (40 x 40 pixels) with one line in another script: the English model reads
 // it as garbage; the crop around it reads as `lineReading` by the model named.
-class MixedPage final : public ModelRecognizer {
+class MixedPage final : public FakeRecognizer {
   public:
     std::vector<TextObservation> lineReading;
     std::vector<std::string> models;
     std::vector<std::pair<int, int>> sizes;
     TextObservation englishReading = kGarbage;  // of the line in the other script
 
-    Result<std::vector<TextObservation>, RecognitionError> recognizeWithModel(
-        const Picture& picture, const RecognitionSettings&, const ReadingModel& model) override {
-        models.push_back(model.name);
+  private:
+    Result<std::vector<TextObservation>, RecognitionError> answer(const Picture& picture,
+                                                                  const std::string& model,
+                                                                  const std::string&) override {
+        models.push_back(model);
         sizes.emplace_back(picture.width, picture.height);
-        if (model.name == "eng") {
+        if (model == "eng") {
             TextObservation doubtful = englishReading;
             // Rows 20 to 30 of the 40 pixels, the left half.
             doubtful.box = NormalizedBox{.x = 0.0, .y = 0.25, .width = 0.5, .height = 0.25};
@@ -279,6 +391,8 @@ TEST(AutomaticLanguage, ReadsALineOfAnotherScriptWithItsModel) {
     // around it, rounded outward: columns 0 to 23, rows 17 to 33.
     ASSERT_EQ(detector.sizes.size(), 1u);
     EXPECT_EQ(detector.sizes[0], (std::pair<int, int>{23, 16}));
+    // The page and the crop, each detected once.
+    EXPECT_EQ(reader.detected, (std::vector<std::pair<int, int>>{{40, 40}, {23, 16}}));
 }
 
 TEST(AutomaticLanguage, KeepsTheEnglishLineWhenTheOtherReadingIsNotSure) {

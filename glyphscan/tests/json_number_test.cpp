@@ -19,8 +19,8 @@ struct FloatCase {
 
 class ShortestFloat : public ::testing::TestWithParam<FloatCase> {};
 
-// The first rows are confidences that used to come out with 17 digits, because the widened
-// double's digits were not the shortest: 0.10968083 was written as 0.10968083000000001.
+// The first rows are confidences whose widened double, printed with 17 digits, is not the
+// shortest text that reads back: 0.10968083f widens to 0.10968083000000001.
 TEST_P(ShortestFloat, IsWrittenWithTheFewestDigitsThatReadBack) {
     const FloatCase& item = GetParam();
     const std::string written = jsonNumber(item.value);
@@ -30,12 +30,12 @@ TEST_P(ShortestFloat, IsWrittenWithTheFewestDigitsThatReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Confidences, ShortestFloat,
-    ::testing::Values(FloatCase{"was_0_10968083000000001", 0.10968083f, "0.10968083"},
-                      FloatCase{"was_0_7771342999999999", 0.7771343f, "0.7771343"},
-                      FloatCase{"was_0_7697407000000001", 0.7697407f, "0.7697407"},
-                      FloatCase{"was_0_23012406999999999", 0.23012407f, "0.23012407"},
-                      FloatCase{"was_0_39696939999999997", 0.3969694f, "0.3969694"},
-                      FloatCase{"was_0_7493339999999999", 0.749334f, "0.749334"},
+    ::testing::Values(FloatCase{"widens_to_0_10968083000000001", 0.10968083f, "0.10968083"},
+                      FloatCase{"widens_to_0_7771342999999999", 0.7771343f, "0.7771343"},
+                      FloatCase{"widens_to_0_7697407000000001", 0.7697407f, "0.7697407"},
+                      FloatCase{"widens_to_0_23012406999999999", 0.23012407f, "0.23012407"},
+                      FloatCase{"widens_to_0_39696939999999997", 0.3969694f, "0.3969694"},
+                      FloatCase{"widens_to_0_7493339999999999", 0.749334f, "0.749334"},
                       FloatCase{"half", 0.5f, "0.5"}, FloatCase{"tenth", 0.1f, "0.1"},
                       FloatCase{"one_third", 1.0f / 3.0f, "0.33333334"},
                       FloatCase{"one", 1.0f, "1.0"}, FloatCase{"zero", 0.0f, "0.0"},
@@ -63,8 +63,8 @@ TEST_P(ShortestDouble, IsWrittenWithTheFewestDigitsThatReadBack) {
 INSTANTIATE_TEST_SUITE_P(
     BoxValues, ShortestDouble,
     ::testing::Values(
-        DoubleCase{"was_0_09616536910407571", 0.0961653691040757, "0.0961653691040757"},
-        DoubleCase{"was_0_40989757301141577", 0.4098975730114158, "0.4098975730114158"},
+        DoubleCase{"at_17_digits_0_09616536910407571", 0.0961653691040757, "0.0961653691040757"},
+        DoubleCase{"at_17_digits_0_40989757301141577", 0.4098975730114158, "0.4098975730114158"},
         DoubleCase{"quarter", 0.25, "0.25"}, DoubleCase{"third", 1.0 / 3.0, "0.3333333333333333"},
         DoubleCase{"whole", 100.0, "100.0"}, DoubleCase{"negative", -2.5, "-2.5"},
         DoubleCase{"fixed_up_to_1e15", 123456789012345.0, "123456789012345.0"},

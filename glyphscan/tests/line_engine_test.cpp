@@ -34,7 +34,7 @@ class FakeDetector final : public LineDetector {
     }
 };
 
-class FakeTesseract final : public PageReader, public LineReader {
+class FakeTextReader final : public PageReader, public LineReader {
   public:
     std::map<int, TextCandidate> lineReadings;  // by the line's left edge
     std::vector<PageLine> page;
@@ -42,13 +42,13 @@ class FakeTesseract final : public PageReader, public LineReader {
     int pagesRead = 0;
 
     Result<std::vector<PageLine>, RecognitionError> readPage(
-        const Picture&, const TesseractRequest& request) override {
+        const Picture&, const ReadingRequest& request) override {
         languagesAsked.push_back(request.language);
         ++pagesRead;
         return page;
     }
     Result<TextCandidate, RecognitionError> readLine(const Picture& crop,
-                                                     const TesseractRequest& request) override {
+                                                     const ReadingRequest& request) override {
         languagesAsked.push_back(request.language);
         if (request.language == "broken") {
             return RecognitionError{"no such language."};
@@ -101,12 +101,20 @@ Picture colourfulPicture(int width = 1000, int height = 500) {
 
 struct Engine {
     FakeDetector detector;
-    FakeTesseract tesseract;
+    FakeTextReader reader;
     FakePhotoReader photo;
-    LineEngine engine{ReadingStages{.detector = detector,
-                                    .pageReader = tesseract,
-                                    .lineReader = tesseract,
-                                    .photoReader = photo}};
+    LineEngine engine{ReadingStages{
+        .detector = detector, .pageReader = reader, .lineReader = reader, .photoReader = photo}};
+
+    // The picture's lines, detected, read with `model`.
+    Result<std::vector<TextObservation>, RecognitionError> readLines(const Picture& picture,
+                                                                     const ReadingModel& model) {
+        const auto lines = engine.detect(picture, RecognitionSettings{});
+        if (!lines.hasValue()) {
+            return lines.error();
+        }
+        return engine.readLines(picture, lines.value(), RecognitionSettings{}, model);
+    }
 };
 
 // The texts of the lines read; a line left unread shows as "(unread)".
@@ -124,14 +132,14 @@ TEST(LineEngine, ReadsLinesInReadingOrderAndDoubtfulOnesAgain) {
     // A receipt line with its price, and a line below it; the detector lists them out of order.
     setup.detector.lines = {boxLine(10, 100, 300, 130), boxLine(800, 12, 950, 38),
                             boxLine(20, 10, 400, 40)};
-    setup.tesseract.lineReadings = {
+    setup.reader.lineReadings = {
         {20, {"COFFEE", 0.95f}}, {800, {"3.5O", 0.60f}}, {10, {"T0TAL", 0.40f}}};
     setup.photo.readings = {{800, {"3.50", 0.97f}}, {10, {"TOTAL", 0.90f}}};
     const auto outcome = setup.engine.recognize(greyPicture(), RecognitionSettings{});
     ASSERT_TRUE(outcome.hasValue());
     EXPECT_EQ(texts(outcome.value()), (std::vector<std::string>{"COFFEE", "3.50", "TOTAL"}));
     EXPECT_EQ(setup.photo.asked, (std::vector<int>{800, 10}));  // only the doubtful ones
-    EXPECT_EQ(setup.tesseract.pagesRead, 0);
+    EXPECT_EQ(setup.reader.pagesRead, 0);
     // The detector's box, normalised with its origin at the lower left.
     const NormalizedBox& box = outcome.value()[0].box;
     EXPECT_DOUBLE_EQ(box.x, 0.02);
@@ -147,23 +155,25 @@ TEST(LineEngine, LeavesOutLinesNeitherRecogniserReadsWell) {
                             boxLine(10, 200, 300, 230)};
     setup.detector.lines[1].bounds.left = 11;
     setup.detector.lines[2].bounds.left = 12;
-    setup.tesseract.lineReadings = {
-        {10, {"kept by Tesseract", 0.80f}}, {11, {"texture", 0.79f}}, {12, {"nearly", 0.30f}}};
+    setup.reader.lineReadings = {{10, {"kept by the line reader", 0.80f}},
+                                 {11, {"texture", 0.79f}},
+                                 {12, {"nearly", 0.30f}}};
     setup.photo.readings = {{11, {"#%", 0.74f}}, {12, {"kept by the photo reader", 0.75f}}};
     const auto outcome = setup.engine.recognize(colourfulPicture(), RecognitionSettings{});
     ASSERT_TRUE(outcome.hasValue());
-    EXPECT_EQ(texts(outcome.value()), (std::vector<std::string>{"kept by Tesseract", "(unread)",
-                                                                "kept by the photo reader"}));
+    EXPECT_EQ(texts(outcome.value()),
+              (std::vector<std::string>{"kept by the line reader", "(unread)",
+                                        "kept by the photo reader"}));
 }
 
-// Where Tesseract's reading of a line is doubtful enough to ask the photo reader: below 0.80 on
-// a colourful picture, below 0.70 on a grey one, never on a grey one at least 1200 pixels on
-// its shorter side (a scanned page), where even a line read at 0.30 keeps Tesseract's text.
-TEST(LineEngine, GreyPicturesKeepTesseractsLinesFromALowerConfidence) {
+// Where the line reader's reading of a line is doubtful enough to ask the photo reader: below 0.80
+// on a colourful picture, below 0.70 on a grey one, never on a grey one at least 1200 pixels on its
+// shorter side (a scanned page), where even a line read at 0.30 keeps the line reader's text.
+TEST(LineEngine, GreyPicturesKeepTheLineReadersLinesFromALowerConfidence) {
     struct Case {
         const char* name;
         Picture picture;
-        float tesseractConfidence;
+        float lineReaderConfidence;
         bool photoAsked;
     };
     const std::vector<Case> cases = {
@@ -180,14 +190,14 @@ TEST(LineEngine, GreyPicturesKeepTesseractsLinesFromALowerConfidence) {
     for (const Case& c : cases) {
         Engine setup;
         setup.detector.lines = {boxLine(10, 10, 300, 40)};
-        setup.tesseract.lineReadings = {{10, {"Tesseract's line", c.tesseractConfidence}}};
+        setup.reader.lineReadings = {{10, {"the line reader's line", c.lineReaderConfidence}}};
         setup.photo.readings = {{10, {"the photo reader's line", 0.9f}}};
         const auto outcome = setup.engine.recognize(c.picture, RecognitionSettings{});
         ASSERT_TRUE(outcome.hasValue()) << c.name;
         EXPECT_EQ(!setup.photo.asked.empty(), c.photoAsked) << c.name;
-        EXPECT_EQ(
-            texts(outcome.value()),
-            std::vector<std::string>{c.photoAsked ? "the photo reader's line" : "Tesseract's line"})
+        EXPECT_EQ(texts(outcome.value()),
+                  std::vector<std::string>{c.photoAsked ? "the photo reader's line"
+                                                        : "the line reader's line"})
             << c.name;
     }
 }
@@ -196,85 +206,51 @@ TEST(LineEngine, ScriptModelsSayWhatThePhotoReaderMayDo) {
     Engine setup;
     setup.detector.lines = {boxLine(10, 10, 300, 40), boxLine(10, 100, 300, 130)};
     setup.detector.lines[1].bounds.left = 11;
-    setup.tesseract.lineReadings = {{10, {"Утром мы", 0.62f}}, {11, {"今天早上", 0.40f}}};
-    setup.tesseract.page = {
+    setup.reader.lineReadings = {{10, {"Утром мы", 0.62f}}, {11, {"今天早上", 0.40f}}};
+    setup.reader.page = {
         PageLine{.candidate = {"whole page", 0.9f},
                  .box = PixelBox{.left = 10, .top = 10, .right = 300, .bottom = 130}}};
     setup.photo.readings = {{10, {"Yrpom", 0.9f}}, {11, {"今天早上", 0.95f}}};
 
-    // Cyrillic: the photo reader has no Cyrillic letters; Tesseract's lines are kept.
-    auto outcome = setup.engine.recognizeWithModel(greyPicture(), RecognitionSettings{},
-                                                   readingModel("Cyrillic"));
+    // Cyrillic: the photo reader has no Cyrillic letters; the line reader's lines are kept.
+    auto outcome = setup.readLines(greyPicture(), readingModel("Cyrillic"));
     ASSERT_TRUE(outcome.hasValue());
     EXPECT_EQ(texts(outcome.value()), (std::vector<std::string>{"Утром мы", "今天早上"}));
     EXPECT_TRUE(setup.photo.asked.empty());
 
     // Chinese: doubtful lines are read again with all of the photo reader's characters.
-    outcome =
-        setup.engine.recognizeWithModel(greyPicture(), RecognitionSettings{}, readingModel("HanS"));
+    outcome = setup.readLines(greyPicture(), readingModel("HanS"));
     ASSERT_TRUE(outcome.hasValue());
     EXPECT_EQ(setup.photo.scripts, std::vector<PhotoScript>{PhotoScript::any});
 
-    // A whole-page reading whatever the router would choose.
-    ReadingModel wholePage = readingModel("Cyrillic");
-    wholePage.wholePage = true;
-    outcome = setup.engine.recognizeWithModel(greyPicture(), RecognitionSettings{}, wholePage);
+    // A whole-page reading.
+    outcome = setup.engine.readPage(
+        greyPicture(), readingRequest(readingModel("Cyrillic"), RecognitionSettings{}));
     ASSERT_TRUE(outcome.hasValue());
     EXPECT_EQ(texts(outcome.value()), std::vector<std::string>{"whole page"});
-    EXPECT_EQ(setup.tesseract.pagesRead, 1);
+    EXPECT_EQ(setup.reader.pagesRead, 1);
 }
 
-TEST(LineEngine, APageReadingAskedForAgainIsNotRepeated) {
-    Engine setup;
-    setup.tesseract.page = {PageLine{.candidate = {"whole page", 0.9f},
-                                     .box = {.left = 10, .top = 10, .right = 990, .bottom = 490}}};
-    ReadingModel wholePage = readingModel("Latin");
-    wholePage.wholePage = true;
-    const auto read = [&](const Picture& picture, const ReadingModel& model) {
-        const auto outcome = setup.engine.recognizeWithModel(picture, RecognitionSettings{}, model);
-        EXPECT_TRUE(outcome.hasValue());
-        return outcome.hasValue() ? texts(outcome.value()) : std::vector<std::string>{};
-    };
-    EXPECT_EQ(read(greyPicture(), wholePage), std::vector<std::string>{"whole page"});
-    EXPECT_EQ(read(greyPicture(), wholePage), std::vector<std::string>{"whole page"});
-    EXPECT_EQ(setup.tesseract.pagesRead, 1);
-
-    // Another model, another layout or other pixels are read anew.
-    ReadingModel english = readingModel("eng");
-    english.wholePage = true;
-    read(greyPicture(), english);
-    ReadingModel singleColumn = wholePage;
-    singleColumn.layout = PageLayout::singleColumn;
-    read(greyPicture(), singleColumn);
-    Picture other = greyPicture();
-    other.pixels[0] = 0;
-    read(other, singleColumn);
-    EXPECT_EQ(setup.tesseract.pagesRead, 4);
-}
-
-// The automatic language reading reads a picture again with other models: the line path of
-// another model takes the lines found before, a whole-page reading needs none.
-TEST(LineEngine, LinesAreDetectedOncePerPicture) {
+// The automatic language reading reads a picture again with other models: each reading takes
+// the lines detected once, and a whole-page reading needs none.
+TEST(LineEngine, ReadingsWithEachModelTakeTheLinesDetectedOnce) {
     Engine setup;
     setup.detector.lines = {boxLine(10, 10, 300, 40)};
-    setup.tesseract.lineReadings = {{10, {"a line", 0.95f}}};
-    ReadingModel wholePage = readingModel("Latin");
-    wholePage.wholePage = true;
-    const auto read = [&](const Picture& picture, const ReadingModel& model) {
-        EXPECT_TRUE(
-            setup.engine.recognizeWithModel(picture, RecognitionSettings{}, model).hasValue());
-    };
-    read(greyPicture(), wholePage);
+    setup.reader.lineReadings = {{10, {"a line", 0.95f}}};
+    const RecognitionSettings settings;
+    EXPECT_TRUE(
+        setup.engine.readPage(greyPicture(), readingRequest(readingModel("Latin"), settings))
+            .hasValue());
     EXPECT_EQ(setup.detector.detections, 0);
-    read(greyPicture(), readingModel("eng"));
-    read(greyPicture(), readingModel("Latin"));
+    const auto lines = setup.engine.detect(greyPicture(), settings);
+    ASSERT_TRUE(lines.hasValue());
+    for (const char* model : {"eng", "Latin"}) {
+        EXPECT_TRUE(
+            setup.engine.readLines(greyPicture(), lines.value(), settings, readingModel(model))
+                .hasValue());
+    }
     EXPECT_EQ(setup.detector.detections, 1);
-    Picture other = greyPicture();
-    other.pixels[0] = 0;
-    read(other, readingModel("Latin"));
-    EXPECT_EQ(setup.detector.detections, 2);
-    EXPECT_EQ(setup.tesseract.languagesAsked,
-              (std::vector<std::string>{"Latin", "eng", "Latin", "Latin"}));
+    EXPECT_EQ(setup.reader.languagesAsked, (std::vector<std::string>{"Latin", "eng", "Latin"}));
 }
 
 TEST(LineEngine, ColumnsGoThroughThePageReading) {
@@ -283,10 +259,10 @@ TEST(LineEngine, ColumnsGoThroughThePageReading) {
         setup.detector.lines.push_back(boxLine(50, 20 + row * 40, 470, 50 + row * 40));
         setup.detector.lines.push_back(boxLine(530, 20 + row * 40, 950, 50 + row * 40));
     }
-    setup.tesseract.page = {PageLine{.candidate = {"left column", 0.9f},
-                                     .box = {.left = 50, .top = 20, .right = 470, .bottom = 250}},
-                            PageLine{.candidate = {"right column", 0.9f},
-                                     .box = {.left = 530, .top = 20, .right = 950, .bottom = 250}}};
+    setup.reader.page = {PageLine{.candidate = {"left column", 0.9f},
+                                  .box = {.left = 50, .top = 20, .right = 470, .bottom = 250}},
+                         PageLine{.candidate = {"right column", 0.9f},
+                                  .box = {.left = 530, .top = 20, .right = 950, .bottom = 250}}};
     const auto outcome = setup.engine.recognize(greyPicture(), RecognitionSettings{});
     ASSERT_TRUE(outcome.hasValue());
     EXPECT_EQ(texts(outcome.value()), (std::vector<std::string>{"left column", "right column"}));
@@ -298,7 +274,7 @@ TEST(LineEngine, ColumnsGoThroughThePageReading) {
 TEST(LineEngine, LinesBelowTheMinimumTextHeightAreNotRead) {
     Engine setup;
     setup.detector.lines = {boxLine(10, 10, 300, 14), boxLine(20, 100, 300, 130)};
-    setup.tesseract.lineReadings = {{20, {"tall enough", 0.9f}}};
+    setup.reader.lineReadings = {{20, {"tall enough", 0.9f}}};
     RecognitionSettings settings;
     settings.minimumTextHeight = 0.01f;  // 5 of the picture's 500 pixels
     const auto outcome = setup.engine.recognize(greyPicture(), settings);
@@ -306,20 +282,20 @@ TEST(LineEngine, LinesBelowTheMinimumTextHeightAreNotRead) {
     EXPECT_EQ(texts(outcome.value()), (std::vector<std::string>{"tall enough"}));
 }
 
-TEST(LineEngine, TheLanguageReachesTesseractAndFailuresComeBack) {
+TEST(LineEngine, TheLanguageReachesTheLineReaderAndFailuresComeBack) {
     Engine setup;
     setup.detector.lines = {boxLine(10, 10, 300, 40)};
     LineEngineTuning tuning;
     tuning.language = "broken";
     LineEngine broken(ReadingStages{.detector = setup.detector,
-                                    .pageReader = setup.tesseract,
-                                    .lineReader = setup.tesseract,
+                                    .pageReader = setup.reader,
+                                    .lineReader = setup.reader,
                                     .photoReader = setup.photo},
                       tuning);
     const auto outcome = broken.recognize(greyPicture(), RecognitionSettings{});
     ASSERT_FALSE(outcome.hasValue());
     EXPECT_EQ(outcome.error().description, "no such language.");
-    EXPECT_EQ(setup.tesseract.languagesAsked, (std::vector<std::string>{"broken"}));
+    EXPECT_EQ(setup.reader.languagesAsked, (std::vector<std::string>{"broken"}));
 
     setup.detector.fails = true;
     const auto undetected = setup.engine.recognize(greyPicture(), RecognitionSettings{});

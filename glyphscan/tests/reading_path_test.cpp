@@ -82,7 +82,7 @@ TEST_P(ChoosePath, FollowsTheSignals) {
 INSTANTIATE_TEST_SUITE_P(
     Pictures, ChoosePath,
     ::testing::Values(
-        // Scanned pages in columns keep Tesseract's layout; so does coloured print.
+        // Scanned pages in columns keep the page reader's layout; so does coloured print.
         PathCase{"GreyPageInColumns", {0.0, true, 0.4, 120}, ReadingPath::page},
         PathCase{"ColouredMagazinePage", {54.0, false, 0.38, 135}, ReadingPath::page},
         // Receipts, tables and single columns read line by line.
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A street photo is colourful but holds little text.
         PathCase{"StreetPhoto", {30.0, false, 0.02, 7}, ReadingPath::lines},
         PathCase{"ChatOfColouredBubbles", {20.2, false, 0.09, 18}, ReadingPath::lines},
-        // With no line found, Tesseract's own reading is the only chance.
+        // With no line found, the page reader's own reading is the only chance.
         PathCase{"NothingDetected", {0.0, false, 0.0, 0}, ReadingPath::page}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.name; });
 

@@ -21,7 +21,7 @@ struct TiffImageChoice {
 // first later page, that is one: not marked as reduced and not raw sensor data (a colour
 // filter array or linear raw, which only a raw developer can turn into a picture). Nothing
 // when there is none. Bytes that are no classic TIFF, or whose first directory cannot be
-// read, give the first image: the decoder then judges the file as before.
+// read, give the first image: the decoder then judges the file as it judges any other.
 std::optional<TiffImageChoice> fullResolutionTiffImage(std::span<const std::uint8_t> bytes);
 
 }  // namespace pixfetch

@@ -24,10 +24,9 @@ TEST(DecoderAndTesseract, WriteNothingToStandardError) {
     PictureFileDecoder decoder;
     const bool decoded = decoder.decodeBytes(truncated).has_value();
     TesseractReader tesseract(GLYPHSCAN_TESSDATA_DIR);
-    const bool recognised =
-        tesseract.readPage(blank, TesseractRequest{.language = "qqx"}).hasValue();
-    const bool recognisedBlank = tesseract.readPage(blank, TesseractRequest{}).hasValue();
-    const bool recognisedLine = tesseract.readLine(blank, TesseractRequest{}).hasValue();
+    const bool recognised = tesseract.readPage(blank, ReadingRequest{.language = "qqx"}).hasValue();
+    const bool recognisedBlank = tesseract.readPage(blank, ReadingRequest{}).hasValue();
+    const bool recognisedLine = tesseract.readLine(blank, ReadingRequest{}).hasValue();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(decoded);
     EXPECT_FALSE(recognised);
@@ -39,13 +38,13 @@ TEST(TesseractReader, MissingLanguageDataIsAReadableError) {
     const Picture blank{
         .width = 64, .height = 32, .pixels = std::vector<std::uint8_t>(64 * 32, 255)};
     TesseractReader tesseract(GLYPHSCAN_TESSDATA_DIR);
-    const auto page = tesseract.readPage(blank, TesseractRequest{.language = "qqx"});
+    const auto page = tesseract.readPage(blank, ReadingRequest{.language = "qqx"});
     ASSERT_FALSE(page.hasValue());
     EXPECT_EQ(page.error().description, "the language data \"qqx\" could not be loaded from " +
                                             std::string(GLYPHSCAN_TESSDATA_DIR) + ".");
-    EXPECT_FALSE(tesseract.readLine(blank, TesseractRequest{.language = "qqx"}).hasValue());
+    EXPECT_FALSE(tesseract.readLine(blank, ReadingRequest{.language = "qqx"}).hasValue());
     TesseractReader noData(kFixtures + "/no-such-directory");
-    EXPECT_FALSE(noData.readPage(blank, TesseractRequest{}).hasValue());
+    EXPECT_FALSE(noData.readPage(blank, ReadingRequest{}).hasValue());
 }
 
 TEST(TesseractReader, ReadsPagesAndSingleLines) {
@@ -53,7 +52,7 @@ TEST(TesseractReader, ReadsPagesAndSingleLines) {
     const auto picture = decoder.decodeFile(kFixtures + "/two_lines.png");
     ASSERT_TRUE(picture.has_value());
     TesseractReader tesseract(GLYPHSCAN_TESSDATA_DIR);
-    const auto page = tesseract.readPage(*picture, TesseractRequest{});
+    const auto page = tesseract.readPage(*picture, ReadingRequest{});
     ASSERT_TRUE(page.hasValue());
     ASSERT_EQ(page.value().size(), 2u);
     EXPECT_EQ(page.value()[1].candidate.text, "jump over lazy dogs\n");
@@ -75,7 +74,7 @@ TEST(TesseractReader, ReadsPagesAndSingleLines) {
                     4 + x * shrink));
             }
         }
-        const auto line = tesseract.readLine(crop, TesseractRequest{});
+        const auto line = tesseract.readLine(crop, ReadingRequest{});
         ASSERT_TRUE(line.hasValue()) << shrink;
         EXPECT_EQ(line.value().text, "jump over lazy dogs\n") << shrink;
         EXPECT_GT(line.value().confidence, 0.8f) << shrink;

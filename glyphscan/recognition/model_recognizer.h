@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include "glyphscan/recognition/picture.h"
+#include "glyphscan/recognition/reading_path.h"
+#include "glyphscan/recognition/reading_stages.h"
+#include "glyphscan/recognition/script_models.h"
+#include "glyphscan/recognition/text_recognizer.h"
+
+namespace glyphscan {
+
+// What every reading of a picture takes from its detection, whatever the model: the lines the
+// detector found (those shorter than the minimum text height left out), the signals measured
+// on them, and the path a reading with a line model takes.
+struct PictureLines {
+    std::vector<DetectedLine> lines;
+    PathSignals signals;
+    ReadingPath path = ReadingPath::lines;
+};
+
+// A recogniser that reads a picture with the model it is given, in two steps: `detect` finds
+// the picture's lines once, and each reading with a model takes them. A model reads the
+// picture as a whole page when it asks for one or the lines' path is the page, and line by
+// line otherwise.
+class ModelRecognizer {
+  public:
+    virtual ~ModelRecognizer() = default;
+    virtual Result<PictureLines, RecognitionError> detect(const Picture& picture,
+                                                          const RecognitionSettings& settings) = 0;
+    // Each of `lines`, found on `picture`, read with `model`, in reading order.
+    virtual Result<std::vector<TextObservation>, RecognitionError> readLines(
+        const Picture& picture, const PictureLines& lines, const RecognitionSettings& settings,
+        const ReadingModel& model) = 0;
+    // The picture read as a whole page with the request's model, page layout and correction.
+    virtual Result<std::vector<TextObservation>, RecognitionError> readPage(
+        const Picture& picture, const ReadingRequest& request) = 0;
+};
+
+// What the page and line readers are asked for when reading with `model`.
+inline ReadingRequest readingRequest(const ReadingModel& model,
+                                     const RecognitionSettings& settings) {
+    return ReadingRequest{
+        .language = model.name,
+        .languageCorrection = settings.languageCorrection,
+        .layout = model.layout,
+    };
+}
+
+}  // namespace glyphscan
