@@ -1,44 +1,63 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs (only the missing ones), then configures and
-# builds into build/. Safe to run again: it installs nothing that is already there.
-#   scripts/setup.sh            packages + the normal build in build/
-#   scripts/setup.sh --no-build packages only
+# Installs the Debian packages the project needs (only the missing ones) and the pinned text line
+# models, then configures and builds into build/. Safe to run again: it installs nothing that is
+# already there.
+#   scripts/setup.sh              every package + the developers' build of everything in build/
+#   scripts/setup.sh --no-build   every package, no build
+#   scripts/setup.sh --glyphscan  only what building and running glyphscan needs, and glyphscan
+#                                 alone built in build/ (the quick start)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
-  # toolchain and test framework
-  build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
-  # documents
-  nlohmann-json3-dev
-  # glyphscan: decoding and text recognition
+mode=${1:-all}
+case $mode in
+  all | --no-build | --glyphscan) ;;
+  *)
+    echo "usage: scripts/setup.sh [--no-build | --glyphscan]" >&2
+    exit 2
+    ;;
+esac
+
+# Building and running glyphscan.
+glyphscan_packages=(
+  build-essential cmake ninja-build pkg-config nlohmann-json3-dev
+  # decoding and text recognition
   libleptonica-dev libtesseract-dev tesseract-ocr tesseract-ocr-eng
-  # glyphscan: HEIC, AVIF and WebP decoding
+  # HEIC, AVIF and WebP decoding
   libheif-dev libwebp-dev
-  # glyphscan: automatic language detection (orientation and script detection, one model per
-  # common script; Russian for the test of a missing script model) and the fixtures' fonts
+  # automatic language detection: orientation and script detection, one model per common script
   tesseract-ocr-osd tesseract-ocr-script-latn tesseract-ocr-script-cyrl tesseract-ocr-script-grek
   tesseract-ocr-script-hans tesseract-ocr-script-hant tesseract-ocr-script-jpan
-  tesseract-ocr-script-hang tesseract-ocr-script-arab tesseract-ocr-script-deva tesseract-ocr-rus
-  fonts-droid-fallback fonts-nanum
-  # glyphscan: text line detection and the photo recogniser (OpenCV's dnn module), and what
-  # fetches and rewrites their models (glyphscan/networks/models/install_models.sh)
-  libopencv-dev npm python3-onnx python3-numpy
+  tesseract-ocr-script-hang tesseract-ocr-script-arab tesseract-ocr-script-deva
+  # text line detection and the photo recogniser (OpenCV's dnn module), and what fetches and
+  # rewrites their models (glyphscan/networks/models/install_models.sh)
+  libopencv-core-dev libopencv-imgproc-dev libopencv-dnn-dev npm python3-onnx python3-numpy
+)
+
+# pixfetch, the tests, the fixtures, the benchmarks and the package checks.
+other_packages=(
+  # test framework
+  googletest libgtest-dev libgmock-dev
+  # glyphscan's tests: Russian for the test of a missing script model, the fixtures' fonts
+  tesseract-ocr-rus fonts-droid-fallback fonts-nanum
   # pixfetch: picture export (libheif and libde265 for its HEVC decoder)
-  libvips-dev libvips-tools libheif-dev libde265-dev
+  libvips-dev libvips-tools libde265-dev
   # pixfetch: main loop, GIO, D-Bus
   libglib2.0-dev
   # test services: private session bus, fake and real desktop portal, X server, dialog driver
   dbus dbus-daemon python3-gi gir1.2-glib-2.0 xvfb xdotool xdg-desktop-portal
   xdg-desktop-portal-gtk xdg-user-dirs
   # fixtures and benchmarks
-  python3 python3-pil python3-numpy fonts-dejavu-core fonts-urw-base35 libimage-exiftool-perl libheif-examples
+  python3 python3-pil fonts-dejavu-core fonts-urw-base35 libimage-exiftool-perl libheif-examples
   libjpeg-turbo-progs imagemagick hyperfine time
   # fuzzing, sanitizers and the format check
   clang-14 libclang-rt-14-dev clang-format-14
   # Debian's package checks
   lintian
 )
+
+packages=("${glyphscan_packages[@]}")
+[[ $mode == --glyphscan ]] || packages+=("${other_packages[@]}")
 
 missing=()
 for package in "${packages[@]}"; do
@@ -70,8 +89,17 @@ else
   sudo glyphscan/networks/models/install_models.sh
 fi
 
-[[ ${1:-} == --no-build ]] && exit 0
+[[ $mode == --no-build ]] && exit 0
 
-# The developers' build: any warning in our code fails it.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETRA_WARNINGS_AS_ERRORS=ON >/dev/null
+if [[ $mode == --glyphscan ]]; then
+  # The program alone: no tests, no pixfetch, nothing else built.
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETRA_TESTS=OFF \
+    -DLUMETRA_PIXFETCH=OFF >/dev/null
+  cmake --build build --target glyphscan
+  exit 0
+fi
+
+# The developers' build: everything, and any warning in our code fails it.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETRA_TESTS=ON \
+  -DLUMETRA_PIXFETCH=ON -DLUMETRA_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build

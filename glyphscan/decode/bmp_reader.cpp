@@ -3,6 +3,9 @@
 #include <array>
 #include <bit>
 #include <optional>
+#include <vector>
+
+#include "glyphscan/decode/interleaved_pixels.h"
 
 namespace glyphscan {
 namespace {
@@ -87,38 +90,39 @@ bool isDirectColourBmp(std::span<const std::uint8_t> bytes) {
     return layout && (layout->bitsPerPixel == 24 || layout->bitsPerPixel == 32);
 }
 
-PixHandle readDirectColourBmp(std::span<const std::uint8_t> bytes, std::uint64_t mostPixels) {
+std::optional<Picture> readDirectColourBmp(std::span<const std::uint8_t> bytes,
+                                           std::uint64_t mostPixels) {
     const auto layout = readLayout(bytes);
     if (!layout || layout->width <= 0 || layout->height <= 0 ||
         static_cast<std::uint64_t>(layout->width) * static_cast<std::uint64_t>(layout->height) >
             mostPixels) {
-        return nullptr;
+        return std::nullopt;
     }
     const int bytesPerPixel = layout->bitsPerPixel / 8;
     // Masks: inside a header of 52 bytes or more, else right after the 40-byte header.
     std::array<std::uint32_t, 4> masks{0x00FF0000, 0x0000FF00, 0x000000FF, 0};
     if (layout->compression == kBitFields || layout->compression == kAlphaBitFields) {
         if (bytesPerPixel != 4) {
-            return nullptr;
+            return std::nullopt;
         }
         const std::size_t at = kFileHeaderSize + 40;
         const int count =
             layout->headerSize >= 56 || layout->compression == kAlphaBitFields ? 4 : 3;
         if (at + static_cast<std::size_t>(count) * 4 > bytes.size()) {
-            return nullptr;
+            return std::nullopt;
         }
         for (int index = 0; index < count; ++index) {
             masks[static_cast<std::size_t>(index)] =
                 readLittle(bytes, at + static_cast<std::size_t>(index) * 4, 4);
         }
     } else if (layout->compression != kPlain) {
-        return nullptr;
+        return std::nullopt;
     }
     std::array<Channel, 4> channels;
     for (std::size_t index = 0; index < masks.size(); ++index) {
         const auto channel = Channel::fromMask(masks[index]);
         if (!channel) {
-            return nullptr;
+            return std::nullopt;
         }
         channels[index] = *channel;
     }
@@ -129,38 +133,38 @@ PixHandle readDirectColourBmp(std::span<const std::uint8_t> bytes, std::uint64_t
     if (layout->pixelOffset > bytes.size() ||
         rowBytes * static_cast<std::uint64_t>(layout->height) >
             bytes.size() - layout->pixelOffset) {
-        return nullptr;
+        return std::nullopt;
     }
     const int width = static_cast<int>(layout->width);
     const int height = static_cast<int>(layout->height);
-    PixHandle pix(pixCreate(width, height, 32));
-    if (!pix) {
-        return nullptr;
-    }
-    l_uint32* data = pixGetData(pix.get());
-    const int wordsPerLine = pixGetWpl(pix.get());
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) *
+                                   static_cast<std::size_t>(height) * 4);
+    std::uint8_t* out = rgba.data();
     bool anyAlpha = false;
     for (int row = 0; row < height; ++row) {
         const int stored = layout->topDown ? row : height - 1 - row;
         const std::size_t start = layout->pixelOffset + static_cast<std::size_t>(stored) *
                                                             static_cast<std::size_t>(rowBytes);
-        l_uint32* out = data + static_cast<std::ptrdiff_t>(row) * wordsPerLine;
         for (int column = 0; column < width; ++column) {
             const std::uint32_t pixel = readLittle(
                 bytes,
                 start + static_cast<std::size_t>(column) * static_cast<std::size_t>(bytesPerPixel),
                 bytesPerPixel);
-            const l_uint32 alpha = channels[3].of(pixel);
+            const std::uint8_t alpha = channels[3].of(pixel);
             anyAlpha = anyAlpha || alpha != 0;
-            out[column] = (static_cast<l_uint32>(channels[0].of(pixel)) << L_RED_SHIFT) |
-                          (static_cast<l_uint32>(channels[1].of(pixel)) << L_GREEN_SHIFT) |
-                          (static_cast<l_uint32>(channels[2].of(pixel)) << L_BLUE_SHIFT) |
-                          (alpha << L_ALPHA_SHIFT);
+            *out++ = channels[0].of(pixel);
+            *out++ = channels[1].of(pixel);
+            *out++ = channels[2].of(pixel);
+            *out++ = alpha;
         }
     }
     // Without an alpha mask, or with one that no pixel uses, the picture is opaque.
-    pixSetSpp(pix.get(), channels[3].mask != 0 && anyAlpha ? 4 : 3);
-    return pix;
+    return flattenInterleaved(InterleavedPixels{.data = rgba.data(),
+                                                .width = width,
+                                                .height = height,
+                                                .stride = static_cast<std::size_t>(width) * 4,
+                                                .channels = 4,
+                                                .alpha = channels[3].mask != 0 && anyAlpha});
 }
 
 }  // namespace glyphscan

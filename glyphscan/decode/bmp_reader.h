@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
-#include "glyphscan/decode/pix_handle.h"
+#include "glyphscan/recognition/picture.h"
 
 namespace glyphscan {
 
@@ -16,6 +17,7 @@ bool isDirectColourBmp(std::span<const std::uint8_t> bytes);
 // RGB, or RGBA when an alpha mask is given and some pixel is not fully transparent (many
 // writers leave the alpha byte at zero). Refused, before any pixel is decoded, when the header
 // claims more than `mostPixels`, and when the file is shorter than its pixel rows.
-PixHandle readDirectColourBmp(std::span<const std::uint8_t> bytes, std::uint64_t mostPixels);
+std::optional<Picture> readDirectColourBmp(std::span<const std::uint8_t> bytes,
+                                           std::uint64_t mostPixels);
 
 }  // namespace glyphscan

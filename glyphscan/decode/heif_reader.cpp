@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "common/heif_coded_size.h"
-#include "glyphscan/decode/pix_from_pixels.h"
+#include "glyphscan/decode/interleaved_pixels.h"
 
 namespace glyphscan {
 namespace {
@@ -33,35 +33,35 @@ bool looksLikeHeif(std::span<const std::uint8_t> bytes) {
            heif_filetype_yes_supported;
 }
 
-PixHandle readHeif(std::span<const std::uint8_t> bytes, std::uint64_t mostPixels) {
+std::optional<Picture> readHeif(std::span<const std::uint8_t> bytes, std::uint64_t mostPixels) {
     const std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
     if (!context || heif_context_read_from_memory_without_copy(context.get(), bytes.data(),
                                                                bytes.size(), nullptr)
                             .code != heif_error_Ok) {
-        return nullptr;
+        return std::nullopt;
     }
     // The coded streams state their own sizes, which libheif does not compare with the
     // container's: a file claiming 100 x 100 could decode 16384 x 16384.
     const auto coded = lumetra::largestCodedPixels(bytes);
     if (coded && *coded > mostPixels) {
-        return nullptr;
+        return std::nullopt;
     }
     heif_image_handle* primary = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok) {
-        return nullptr;
+        return std::nullopt;
     }
     const std::unique_ptr<heif_image_handle, HandleDeleter> handle(primary);
     const int width = heif_image_handle_get_width(handle.get());
     const int height = heif_image_handle_get_height(handle.get());
     if (width <= 0 || height <= 0 ||
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > mostPixels) {
-        return nullptr;
+        return std::nullopt;
     }
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
     const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(
         heif_decoding_options_alloc());
     if (!options) {
-        return nullptr;
+        return std::nullopt;
     }
     options->ignore_transformations = 1;
     heif_image* decoded = nullptr;
@@ -69,7 +69,7 @@ PixHandle readHeif(std::span<const std::uint8_t> bytes, std::uint64_t mostPixels
                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                           options.get())
             .code != heif_error_Ok) {
-        return nullptr;
+        return std::nullopt;
     }
     const std::unique_ptr<heif_image, ImageDeleter> image(decoded);
     int stride = 0;
@@ -80,10 +80,14 @@ PixHandle readHeif(std::span<const std::uint8_t> bytes, std::uint64_t mostPixels
     if (pixels == nullptr || decodedWidth <= 0 || decodedHeight <= 0 ||
         static_cast<std::uint64_t>(decodedWidth) * static_cast<std::uint64_t>(decodedHeight) >
             mostPixels) {
-        return nullptr;
+        return std::nullopt;
     }
-    return pixFromInterleaved(pixels, decodedWidth, decodedHeight, static_cast<std::size_t>(stride),
-                              alpha ? 4 : 3);
+    return flattenInterleaved(InterleavedPixels{.data = pixels,
+                                                .width = decodedWidth,
+                                                .height = decodedHeight,
+                                                .stride = static_cast<std::size_t>(stride),
+                                                .channels = alpha ? 4 : 3,
+                                                .alpha = alpha});
 }
 
 }  // namespace glyphscan

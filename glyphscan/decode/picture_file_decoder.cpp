@@ -1,5 +1,6 @@
 #include "glyphscan/decode/picture_file_decoder.h"
 
+#include <array>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "glyphscan/decode/bmp_reader.h"
 #include "glyphscan/decode/gif_transparency.h"
 #include "glyphscan/decode/heif_reader.h"
+#include "glyphscan/decode/interleaved_pixels.h"
 #include "glyphscan/decode/leptonica_quiet.h"
 #include "glyphscan/decode/pix_handle.h"
 #include "glyphscan/decode/webp_reader.h"
@@ -19,51 +21,25 @@ namespace {
 
 using lumetra::kMostDecodedPixels;
 
-// The background to composite a picture with alpha onto: black under light ink, white under
-// dark ink (and when nothing is visible), judged from the visible pixels' mean luminance
-// weighted by their opacity. Light text on a clear background would vanish on white.
-l_uint32 contrastingBackground(PIX* pix) {
-    const l_uint32* data = pixGetData(pix);
-    const int wordsPerLine = pixGetWpl(pix);
-    const int width = static_cast<int>(pixGetWidth(pix));
-    const int height = static_cast<int>(pixGetHeight(pix));
-    double weightedLuminance = 0;
-    double weight = 0;
-    for (int row = 0; row < height; ++row) {
-        const l_uint32* line = data + static_cast<std::ptrdiff_t>(row) * wordsPerLine;
-        for (int column = 0; column < width; ++column) {
-            const l_uint32 word = line[column];
-            const double alpha = (word >> L_ALPHA_SHIFT) & 0xff;
-            if (alpha == 0) {
-                continue;
-            }
-            const double luminance = 0.299 * ((word >> L_RED_SHIFT) & 0xff) +
-                                     0.587 * ((word >> L_GREEN_SHIFT) & 0xff) +
-                                     0.114 * ((word >> L_BLUE_SHIFT) & 0xff);
-            weightedLuminance += alpha * luminance;
-            weight += alpha;
-        }
-    }
-    const bool lightInk = weight > 0 && weightedLuminance / weight > 127.5;
-    return lightInk ? 0x00000000 : 0xffffff00;
+// The picture's pixels as Leptonica words: red, green, blue, alpha.
+std::array<std::uint8_t, 4> rgbaOf(l_uint32 word) {
+    return {static_cast<std::uint8_t>(word >> L_RED_SHIFT),
+            static_cast<std::uint8_t>(word >> L_GREEN_SHIFT),
+            static_cast<std::uint8_t>(word >> L_BLUE_SHIFT),
+            static_cast<std::uint8_t>(word >> L_ALPHA_SHIFT)};
 }
 
-// Brings any depth and colour model to either 8-bit gray or 32-bit RGB without alpha.
-PixHandle flattenToGrayOrRgb(PixHandle pix) {
+// Brings any depth and colour model to either 8-bit gray or 32-bit RGB, with alpha where the
+// file has it.
+PixHandle grayOrRgb(PixHandle pix) {
     if (pixGetColormap(pix.get()) != nullptr) {
-        // Keeps a colormap's transparency as an alpha channel, handled below.
+        // Keeps a colormap's transparency as an alpha channel.
         pix.reset(pixRemoveColormap(pix.get(), REMOVE_CMAP_BASED_ON_SRC));
         if (!pix) {
             return nullptr;
         }
     }
-    if (pixGetDepth(pix.get()) == 32) {
-        if (pixGetSpp(pix.get()) == 4) {
-            pix.reset(pixAlphaBlendUniform(pix.get(), contrastingBackground(pix.get())));
-        }
-        return pix;
-    }
-    if (pixGetDepth(pix.get()) == 8) {
+    if (pixGetDepth(pix.get()) == 32 || pixGetDepth(pix.get()) == 8) {
         return pix;
     }
     return PixHandle(pixConvertTo8(pix.get(), 0));
@@ -83,59 +59,71 @@ bool claimsTooManyPixels(l_int32 width, l_int32 height) {
            kMostDecodedPixels;
 }
 
-// HEIF, WebP and direct-colour BMP go to their own readers; everything else to Leptonica.
-PixHandle decodeWithTheRightLibrary(std::span<const std::uint8_t> bytes) {
-    if (looksLikeHeif(bytes)) {
-        return readHeif(bytes, kMostDecodedPixels);
-    }
-    if (looksLikeWebp(bytes)) {
-        return readWebp(bytes, kMostDecodedPixels);
-    }
-    if (isDirectColourBmp(bytes)) {
-        return readDirectColourBmp(bytes, kMostDecodedPixels);
-    }
-    // Sizes come from the header before any pixel is decoded: a small file can claim hundreds
-    // of megapixels, and the decoded copies and the recogniser's own would take gigabytes.
-    l_int32 format = 0, width = 0, height = 0, bitsPerSample = 0, samplesPerPixel = 0, colormap = 0;
-    if (pixReadHeaderMem(bytes.data(), bytes.size(), &format, &width, &height, &bitsPerSample,
-                         &samplesPerPixel, &colormap) != 0 ||
-        claimsTooManyPixels(width, height)) {
-        return nullptr;
-    }
-    // For files with several images Leptonica's memory reader returns the first one.
-    PixHandle decoded(pixReadMem(bytes.data(), bytes.size()));
-    if (decoded && looksLikeGif(bytes)) {
-        markGifTransparency(decoded.get(), bytes);
-    }
-    return decoded;
-}
-
-Picture copyPixels(PIX* pix) {
+// An 8-bit gray or 32-bit Leptonica picture as a Picture; one with alpha is composited onto the
+// contrasting background as the other readers' pictures are.
+Picture pictureOf(PIX* pix) {
+    const int width = static_cast<int>(pixGetWidth(pix));
+    const int height = static_cast<int>(pixGetHeight(pix));
+    const l_uint32* data = pixGetData(pix);
+    const int wordsPerLine = pixGetWpl(pix);
+    const auto line = [&](int row) {
+        return data + static_cast<std::ptrdiff_t>(row) * wordsPerLine;
+    };
     Picture picture;
-    picture.width = static_cast<int>(pixGetWidth(pix));
-    picture.height = static_cast<int>(pixGetHeight(pix));
+    picture.width = width;
+    picture.height = height;
     picture.pixelsPerInch = static_cast<int>(pixGetYRes(pix));
     const bool colour = pixGetDepth(pix) == 32;
     picture.layout = colour ? PixelLayout::rgb24 : PixelLayout::gray8;
-    const std::size_t width = static_cast<std::size_t>(picture.width);
-    picture.pixels.resize(width * static_cast<std::size_t>(picture.height) * (colour ? 3 : 1));
-    const l_uint32* data = pixGetData(pix);
-    const int wordsPerLine = pixGetWpl(pix);
+    picture.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                          (colour ? 3 : 1));
     std::uint8_t* out = picture.pixels.data();
-    for (int row = 0; row < picture.height; ++row) {
-        const l_uint32* line = data + static_cast<std::ptrdiff_t>(row) * wordsPerLine;
-        for (std::size_t column = 0; column < width; ++column) {
-            if (colour) {
-                const l_uint32 word = line[column];
-                *out++ = static_cast<std::uint8_t>(word >> L_RED_SHIFT);
-                *out++ = static_cast<std::uint8_t>(word >> L_GREEN_SHIFT);
-                *out++ = static_cast<std::uint8_t>(word >> L_BLUE_SHIFT);
-            } else {
-                *out++ = static_cast<std::uint8_t>(GET_DATA_BYTE(line, column));
+    if (!colour) {
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                *out++ = static_cast<std::uint8_t>(GET_DATA_BYTE(line(row), column));
+            }
+        }
+        return picture;
+    }
+    const bool alpha = pixGetSpp(pix) == 4;
+    const auto at = [&](int row, int column) { return rgbaOf(line(row)[column]); };
+    const std::uint8_t background =
+        alpha && contrastingBackground(width, height, at) == Background::black ? 0 : 255;
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const std::array<std::uint8_t, 4> pixel = at(row, column);
+            for (std::size_t channel = 0; channel < 3; ++channel) {
+                *out++ = alpha ? composited(pixel[channel], pixel[3], background) : pixel[channel];
             }
         }
     }
     return picture;
+}
+
+// Everything the other readers do not take: sizes come from the header before any pixel is
+// decoded, since a small file can claim hundreds of megapixels, and the decoded copies and the
+// recogniser's own would take gigabytes.
+std::optional<Picture> readWithLeptonica(std::span<const std::uint8_t> bytes) {
+    l_int32 format = 0, width = 0, height = 0, bitsPerSample = 0, samplesPerPixel = 0, colormap = 0;
+    if (pixReadHeaderMem(bytes.data(), bytes.size(), &format, &width, &height, &bitsPerSample,
+                         &samplesPerPixel, &colormap) != 0 ||
+        claimsTooManyPixels(width, height)) {
+        return std::nullopt;
+    }
+    // For files with several images Leptonica's memory reader returns the first one.
+    PixHandle decoded(pixReadMem(bytes.data(), bytes.size()));
+    if (!decoded) {
+        return std::nullopt;
+    }
+    if (looksLikeGif(bytes)) {
+        markGifTransparency(decoded.get(), bytes);
+    }
+    const PixHandle flat = grayOrRgb(std::move(decoded));
+    if (!flat) {
+        return std::nullopt;
+    }
+    return pictureOf(flat.get());
 }
 
 }  // namespace
@@ -160,15 +148,17 @@ std::optional<Picture> PictureFileDecoder::decodeBytes(std::span<const std::uint
         return std::nullopt;
     }
     const QuietStandardError quiet;
-    PixHandle decoded = decodeWithTheRightLibrary(bytes);
-    if (!decoded) {
-        return std::nullopt;
+    // HEIF, WebP and direct-colour BMP go to their own readers; everything else to Leptonica.
+    if (looksLikeHeif(bytes)) {
+        return readHeif(bytes, kMostDecodedPixels);
     }
-    PixHandle flat = flattenToGrayOrRgb(std::move(decoded));
-    if (!flat) {
-        return std::nullopt;
+    if (looksLikeWebp(bytes)) {
+        return readWebp(bytes, kMostDecodedPixels);
     }
-    return copyPixels(flat.get());
+    if (isDirectColourBmp(bytes)) {
+        return readDirectColourBmp(bytes, kMostDecodedPixels);
+    }
+    return readWithLeptonica(bytes);
 }
 
 }  // namespace glyphscan

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "glyphscan/decode/pix_from_pixels.h"
+#include "glyphscan/decode/interleaved_pixels.h"
 
 namespace glyphscan {
 namespace {
@@ -18,10 +18,10 @@ struct BufferDeleter {
     void operator()(std::uint8_t* pixels) const { WebPFree(pixels); }
 };
 
-PixHandle readFirstFrame(std::span<const std::uint8_t> bytes) {
+std::optional<Picture> readFirstFrame(std::span<const std::uint8_t> bytes) {
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) {
-        return nullptr;
+        return std::nullopt;
     }
     options.color_mode = MODE_RGBA;
     options.use_threads = 0;
@@ -30,16 +30,21 @@ PixHandle readFirstFrame(std::span<const std::uint8_t> bytes) {
         WebPAnimDecoderNew(&data, &options));
     WebPAnimInfo info;
     if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info)) {
-        return nullptr;
+        return std::nullopt;
     }
     std::uint8_t* canvas = nullptr;
     int timestamp = 0;
     if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || canvas == nullptr) {
-        return nullptr;
+        return std::nullopt;
     }
     const int width = static_cast<int>(info.canvas_width);
     const int height = static_cast<int>(info.canvas_height);
-    return pixFromInterleaved(canvas, width, height, static_cast<std::size_t>(width) * 4, 4);
+    return flattenInterleaved(InterleavedPixels{.data = canvas,
+                                                .width = width,
+                                                .height = height,
+                                                .stride = static_cast<std::size_t>(width) * 4,
+                                                .channels = 4,
+                                                .alpha = true});
 }
 
 }  // namespace
@@ -49,14 +54,14 @@ bool looksLikeWebp(std::span<const std::uint8_t> bytes) {
            std::memcmp(bytes.data() + 8, "WEBP", 4) == 0;
 }
 
-PixHandle readWebp(std::span<const std::uint8_t> bytes, std::uint64_t mostPixels) {
+std::optional<Picture> readWebp(std::span<const std::uint8_t> bytes, std::uint64_t mostPixels) {
     WebPBitstreamFeatures features;
     // For an animation these are the canvas's sizes, which the decoder allocates first.
     if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK ||
         features.width <= 0 || features.height <= 0 ||
         static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height) >
             mostPixels) {
-        return nullptr;
+        return std::nullopt;
     }
     if (features.has_animation) {
         return readFirstFrame(bytes);
@@ -68,10 +73,15 @@ PixHandle readWebp(std::span<const std::uint8_t> bytes, std::uint64_t mostPixels
         features.has_alpha ? WebPDecodeRGBA(bytes.data(), bytes.size(), &width, &height)
                            : WebPDecodeRGB(bytes.data(), bytes.size(), &width, &height));
     if (!pixels || width != features.width || height != features.height) {
-        return nullptr;
+        return std::nullopt;
     }
-    return pixFromInterleaved(pixels.get(), width, height,
-                              static_cast<std::size_t>(width) * channels, channels);
+    return flattenInterleaved(
+        InterleavedPixels{.data = pixels.get(),
+                          .width = width,
+                          .height = height,
+                          .stride = static_cast<std::size_t>(width) * channels,
+                          .channels = channels,
+                          .alpha = features.has_alpha != 0});
 }
 
 }  // namespace glyphscan

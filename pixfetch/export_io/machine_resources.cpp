@@ -1,23 +1,14 @@
 #include "pixfetch/export_io/machine_resources.h"
 
-#include <sched.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "common/usable_cores.h"
+
 namespace pixfetch {
 namespace {
-
-int usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
-    long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<int>(online) : 1;
-}
 
 // MemAvailable from /proc/meminfo; 0 when it cannot be read.
 std::size_t availableMemory() {
@@ -37,7 +28,7 @@ MachineResources machineResources() {
     if (std::size_t available = availableMemory(); available > 0) {
         budget = std::min(budget, available / 2);
     }
-    return MachineResources{usableCores(), budget};
+    return MachineResources{lumetra::usableCores(), budget};
 }
 
 }  // namespace pixfetch

@@ -13,9 +13,9 @@ namespace pixfetch {
 // beside twelve such sources.
 inline constexpr std::size_t exportMemoryBudget = 250u << 20;
 
-// The processors this process may run on (its affinity mask, so `taskset` counts) and a memory
-// budget of exportMemoryBudget, or half of the memory the system has available when that is
-// less.
+// The cores this process may keep busy (lumetra::usableCores: its affinity mask, so `taskset`
+// counts, and its control group's CPU quota) and a memory budget of exportMemoryBudget, or half
+// of the memory the system has available when that is less.
 MachineResources machineResources();
 
 }  // namespace pixfetch

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ std::uint8_t sample(const Picture& picture, int column, int row) {
 struct BoundCase {
     const char* name;
     const char* fixture;
-    std::function<PixHandle(std::span<const std::uint8_t>, std::uint64_t)> read;
+    std::function<std::optional<Picture>(std::span<const std::uint8_t>, std::uint64_t)> read;
 };
 
 void PrintTo(const BoundCase& testCase, std::ostream* out) {
@@ -54,10 +55,10 @@ class PixelBound : public ::testing::TestWithParam<BoundCase> {};
 TEST_P(PixelBound, AppliesToTheHeaderSizes) {
     const auto bytes = fixtureBytes(GetParam().fixture);
     ASSERT_FALSE(bytes.empty());
-    const PixHandle atBound = GetParam().read(bytes, 440 * 90);
+    const std::optional<Picture> atBound = GetParam().read(bytes, 440 * 90);
     ASSERT_TRUE(atBound);
-    EXPECT_EQ(pixGetWidth(atBound.get()), 440);
-    EXPECT_EQ(pixGetHeight(atBound.get()), 90);
+    EXPECT_EQ(atBound->width, 440);
+    EXPECT_EQ(atBound->height, 90);
     EXPECT_FALSE(GetParam().read(bytes, 440 * 90 - 1));
 }
 
