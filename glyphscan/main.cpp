@@ -1,3 +1,4 @@
+#include "common/usable_cores.h"
 #include "glyphscan/command/recognition_command.h"
 #include "glyphscan/decode/picture_file_decoder.h"
 #include "glyphscan/networks/dbnet_line_detector.h"
@@ -13,12 +14,15 @@
 int main(int argc, char** argv) {
     using namespace glyphscan;
     keepFreedMemoryForReuse();
-    limitEngineThreads(EngineThreads::single);
+    // Every core the process may use: OpenCV's pool for the networks, one Tesseract per line
+    // worker for the lines.
+    const int cores = lumetra::usableCores();
+    shareCoresBetweenEngines(cores);
     PictureFileDecoder decoder;
     // The line engine's stages: text line detection, Tesseract for pages and single lines, and
     // the recogniser trained on photos.
     DbnetLineDetector lineDetector(GLYPHSCAN_MODEL_DIR "/text_detection.onnx");
-    TesseractReader tesseract(GLYPHSCAN_TESSDATA_DIR);
+    TesseractReader tesseract(GLYPHSCAN_TESSDATA_DIR, cores);
     PaddleLineRecognizer photoReader(GLYPHSCAN_MODEL_DIR "/text_recognition.onnx",
                                      GLYPHSCAN_MODEL_DIR "/text_recognition_characters.txt");
     LineEngine engine(ReadingStages{

@@ -6,14 +6,12 @@
 
 namespace glyphscan {
 
-void limitEngineThreads(EngineThreads threads) {
-    if (threads == EngineThreads::single) {
-        // OMP_THREAD_LIMIT is read only when the OpenMP runtime loads, before main. With no
-        // active parallel level allowed, every parallel region runs on one thread.
-        omp_set_max_active_levels(0);
-        // 0 runs OpenCV's parallel loops on the calling thread and starts no pool.
-        cv::setNumThreads(0);
-    }
+void shareCoresBetweenEngines(int cores) {
+    // OMP_THREAD_LIMIT is read only when the OpenMP runtime loads, before main. With no active
+    // parallel level allowed, every parallel region runs on one thread.
+    omp_set_max_active_levels(0);
+    // 0 runs OpenCV's parallel loops on the calling thread and starts no pool.
+    cv::setNumThreads(cores > 1 ? cores : 0);
 }
 
 }  // namespace glyphscan

@@ -2,13 +2,10 @@
 
 namespace glyphscan {
 
-// How many threads Tesseract's OpenMP loops and OpenCV's pool may use.
-enum class EngineThreads {
-    libraryDefault,  // Tesseract's loops ask for four threads, OpenCV's pool one per core
-    single,          // everything on the calling thread
-};
-
-// Applies the policy to both libraries; called once, before either runs.
-void limitEngineThreads(EngineThreads threads);
+// Shares `cores` between the engines, called once, before either runs: Tesseract's OpenMP loops
+// stay on the thread that calls them (its instances run side by side instead, one per line
+// worker), and OpenCV's pool gets one thread per core (none besides the calling thread on one
+// core).
+void shareCoresBetweenEngines(int cores);
 
 }  // namespace glyphscan

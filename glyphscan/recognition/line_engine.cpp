@@ -105,26 +105,33 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::readLines(
     }
     const std::vector<std::size_t> order = readingOrder(bounds);
 
+    // Every line's crop in reading order, read by the line reader at once.
+    std::vector<Picture> crops;
+    crops.reserve(order.size());
+    for (const std::size_t index : order) {
+        // The room past the line's end stops at a rule there.
+        Picture lengthened =
+            stages_.detector.cropLine(picture, withRoomAtEnd(lines[index], tuning_.roomAtLineEnd));
+        const int room = static_cast<int>(std::lround(tuning_.roomAtLineEnd * lengthened.height));
+        crops.push_back(beforeRule(lengthened, lengthened.width - room));
+    }
+    auto read = stages_.lineReader.readLines(crops, request);
+    if (!read.hasValue()) {
+        return read.error();
+    }
+    crops.clear();
+
     std::vector<std::optional<TextCandidate>> readings(order.size());
     std::vector<std::size_t> doubtful;
     std::vector<Picture> doubtfulCrops;
     for (std::size_t position = 0; position < order.size(); ++position) {
-        const DetectedLine& line = lines[order[position]];
-        // The room past the line's end stops at a rule there.
-        Picture lengthened =
-            stages_.detector.cropLine(picture, withRoomAtEnd(line, tuning_.roomAtLineEnd));
-        const int room = static_cast<int>(std::lround(tuning_.roomAtLineEnd * lengthened.height));
-        Picture crop = beforeRule(lengthened, lengthened.width - room);
-        auto reading = stages_.lineReader.readLine(crop, request);
-        if (!reading.hasValue()) {
-            return reading.error();
-        }
-        if (reading.value().confidence >= lineReaderKeptFrom || photo == PhotoRereading::none) {
-            readings[position] = std::move(reading.value());
+        TextCandidate& reading = read.value()[position];
+        if (reading.confidence >= lineReaderKeptFrom || photo == PhotoRereading::none) {
+            readings[position] = std::move(reading);
         } else {
             doubtful.push_back(position);
             // The photo recogniser reads the detector's own box, as it was trained.
-            doubtfulCrops.push_back(stages_.detector.cropLine(picture, line));
+            doubtfulCrops.push_back(stages_.detector.cropLine(picture, lines[order[position]]));
         }
     }
 

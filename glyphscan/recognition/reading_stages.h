@@ -65,12 +65,27 @@ class PageReader {
         const Picture& picture, const ReadingRequest& request) = 0;
 };
 
-// Reads one cropped line as a single line of text.
+// Reads cropped lines, each as a single line of text.
 class LineReader {
   public:
     virtual ~LineReader() = default;
     virtual Result<TextCandidate, RecognitionError> readLine(const Picture& crop,
                                                              const ReadingRequest& request) = 0;
+    // Every crop, one candidate each in the order given, as readLine reads it alone; a reader
+    // may read them at once. The first failure in that order fails them all.
+    virtual Result<std::vector<TextCandidate>, RecognitionError> readLines(
+        std::span<const Picture> crops, const ReadingRequest& request) {
+        std::vector<TextCandidate> candidates;
+        candidates.reserve(crops.size());
+        for (const Picture& crop : crops) {
+            auto candidate = readLine(crop, request);
+            if (!candidate.hasValue()) {
+                return candidate.error();
+            }
+            candidates.push_back(std::move(candidate.value()));
+        }
+        return candidates;
+    }
 };
 
 // Which of its characters the photo recogniser may give: its model also knows some six

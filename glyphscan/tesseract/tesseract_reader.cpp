@@ -3,7 +3,13 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "glyphscan/decode/leptonica_quiet.h"
 #include "glyphscan/process/quiet_standard_error.h"
@@ -29,6 +35,19 @@ constexpr double kLineBorder = 0.25;
 // The line crops carry no resolution of their own; this one keeps Tesseract from guessing.
 constexpr int kLineResolution = 300;
 
+// The processor time the calling thread has used, in seconds.
+double threadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Tesseract's file for its diagnostics is one setting for the whole process.
+void sendDiagnosticsAway(tesseract::TessBaseAPI& api) {
+    static std::once_flag once;
+    std::call_once(once, [&] { api.SetVariable("debug_file", kDiagnosticsSink); });
+}
+
 void setImage(tesseract::TessBaseAPI& api, const Picture& picture) {
     const int pixelBytes = bytesPerPixel(picture.layout);
     api.SetImage(picture.pixels.data(), picture.width, picture.height, pixelBytes,
@@ -42,21 +61,22 @@ void TessBaseApiCloser::operator()(tesseract::TessBaseAPI* api) const {
     delete api;
 }
 
-TesseractReader::TesseractReader(std::string dataDirectory)
-    : dataDirectory_(std::move(dataDirectory)) {}
+TesseractReader::TesseractReader(std::string dataDirectory, int workers, WorkerStart start)
+    : dataDirectory_(std::move(dataDirectory)),
+      start_(start),
+      workers_(static_cast<std::size_t>(std::max(1, workers))) {}
 
 TesseractReader::~TesseractReader() = default;
 
 Result<tesseract::TessBaseAPI*, RecognitionError> TesseractReader::api(
-    const ReadingRequest& request) {
-    const auto key = std::make_pair(request.language, request.languageCorrection);
-    if (const auto found = apis_.find(key); found != apis_.end()) {
+    Worker& worker, const ReadingRequest& request) {
+    const ModelKey key = std::make_pair(request.language, request.languageCorrection);
+    if (const auto found = worker.apis.find(key); found != worker.apis.end()) {
         return found->second.get();
     }
-    silenceLeptonica();
-    const QuietStandardError quiet;
+    const double started = threadSeconds();
     Api api(new tesseract::TessBaseAPI());
-    api->SetVariable("debug_file", kDiagnosticsSink);
+    sendDiagnosticsAway(*api);
     // The installed models have only the LSTM engine. Tesseract has neither a minimum text
     // height nor automatic language detection; the line engine applies the first itself.
     std::vector<std::string> initNames;
@@ -71,18 +91,20 @@ Result<tesseract::TessBaseAPI*, RecognitionError> TesseractReader::api(
                                 "\" could not be loaded from " + dataDirectory_ + "."};
     }
     tesseract::TessBaseAPI* loaded = api.get();
-    apis_.emplace(key, std::move(api));
+    worker.apis.emplace(key, std::move(api));
+    worker.loadSeconds[key] = threadSeconds() - started;
     return loaded;
 }
 
 Result<std::vector<PageLine>, RecognitionError> TesseractReader::readPage(
     const Picture& picture, const ReadingRequest& request) {
-    auto loaded = api(request);
+    silenceLeptonica();
+    const QuietStandardError quiet;
+    auto loaded = api(workers_.front(), request);
     if (!loaded.hasValue()) {
         return loaded.error();
     }
     tesseract::TessBaseAPI& api = *loaded.value();
-    const QuietStandardError quiet;
     api.SetPageSegMode(request.layout == PageLayout::singleColumn ? tesseract::PSM_SINGLE_COLUMN
                                                                   : tesseract::PSM_AUTO);
     setImage(api, picture);
@@ -102,7 +124,15 @@ Result<std::vector<PageLine>, RecognitionError> TesseractReader::readPage(
 
 Result<TextCandidate, RecognitionError> TesseractReader::readLine(const Picture& crop,
                                                                   const ReadingRequest& request) {
-    auto loaded = api(request);
+    silenceLeptonica();
+    const QuietStandardError quiet;
+    return readLineOn(workers_.front(), crop, request);
+}
+
+Result<TextCandidate, RecognitionError> TesseractReader::readLineOn(Worker& worker,
+                                                                    const Picture& crop,
+                                                                    const ReadingRequest& request) {
+    auto loaded = api(worker, request);
     if (!loaded.hasValue()) {
         return loaded.error();
     }
@@ -110,7 +140,6 @@ Result<TextCandidate, RecognitionError> TesseractReader::readLine(const Picture&
         return TextCandidate{};
     }
     tesseract::TessBaseAPI& api = *loaded.value();
-    const QuietStandardError quiet;
     const int scale = (kMinimumLineHeight + crop.height - 1) / crop.height;
     Picture framed = darkInkOnLight(
         framedLine(crop, scale, std::max(2, static_cast<int>(crop.height * scale * kLineBorder))));
@@ -131,6 +160,73 @@ Result<TextCandidate, RecognitionError> TesseractReader::readLine(const Picture&
         countLineWords(*words, candidate);
     }
     return candidate;
+}
+
+int TesseractReader::workersFor(const ModelKey& model, std::size_t linesLeft, double lineSeconds,
+                                double loadSeconds) const {
+    const int most = static_cast<int>(std::min(workers_.size(), linesLeft));
+    if (start_ == WorkerStart::always || most <= 1) {
+        return std::max(1, most);
+    }
+    // Workers that hold the model from an earlier batch cost nothing to start.
+    int ready = 1;
+    while (ready < most && workers_[static_cast<std::size_t>(ready)].apis.count(model) > 0) {
+        ++ready;
+    }
+    // With n workers each reads linesLeft / n lines; one that has to load the model first is
+    // worth its start while its share takes it at least as long as loading the model.
+    const double work = static_cast<double>(linesLeft) * lineSeconds;
+    const int worth = loadSeconds > 0 ? static_cast<int>(work / loadSeconds) : most;
+    return std::clamp(worth, ready, most);
+}
+
+Result<std::vector<TextCandidate>, RecognitionError> TesseractReader::readLines(
+    std::span<const Picture> crops, const ReadingRequest& request) {
+    silenceLeptonica();
+    const QuietStandardError quiet;
+    if (crops.empty()) {
+        return std::vector<TextCandidate>{};
+    }
+    std::vector<std::optional<Result<TextCandidate, RecognitionError>>> readings(crops.size());
+    // The first line on the first worker tells what a line and a model take here.
+    Worker& first = workers_.front();
+    const ModelKey key = std::make_pair(request.language, request.languageCorrection);
+    const bool loadedBefore = first.apis.count(key) > 0;
+    const double started = threadSeconds();
+    readings[0] = readLineOn(first, crops[0], request);
+    if (!readings[0]->hasValue()) {
+        return readings[0]->error();
+    }
+    const double loadSeconds = first.loadSeconds.at(key);
+    const double lineSeconds = threadSeconds() - started - (loadedBefore ? 0.0 : loadSeconds);
+    const int workers = workersFor(key, crops.size() - 1, std::max(0.0, lineSeconds), loadSeconds);
+
+    // The lines left go to whichever worker is free next; each reading lands at its line's place.
+    std::atomic<std::size_t> next{1};
+    const auto work = [&](Worker& worker) {
+        for (std::size_t index = next++; index < crops.size(); index = next++) {
+            readings[index] = readLineOn(worker, crops[index], request);
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(workers - 1));
+    for (int helper = 1; helper < workers; ++helper) {
+        threads.emplace_back(work, std::ref(workers_[static_cast<std::size_t>(helper)]));
+    }
+    work(first);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+
+    std::vector<TextCandidate> candidates;
+    candidates.reserve(crops.size());
+    for (auto& reading : readings) {
+        if (!reading->hasValue()) {
+            return reading->error();
+        }
+        candidates.push_back(std::move(reading->value()));
+    }
+    return candidates;
 }
 
 }  // namespace glyphscan

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "glyphscan/recognition/reading_stages.h"
 
@@ -16,24 +17,56 @@ struct TessBaseApiCloser {
     void operator()(tesseract::TessBaseAPI* api) const;
 };
 
+// When the line reader starts more than one worker on a batch of lines.
+enum class WorkerStart {
+    // Only as many as earn their start: each worker loads its own copy of the model, and a
+    // worker is started only when its share of the lines would take it at least as long to read
+    // as loading the model took (both measured in this run).
+    whenWorthIt,
+    // Every worker there is, up to one per line (for tests of the batch's order).
+    always,
+};
+
 // Tesseract's LSTM engine, reading whole pages with its own layout analysis and single lines.
-// Each language model is loaded once, on first use, and kept for the reader's lifetime.
+// A batch of lines is read on up to `workers` threads, each with a Tesseract instance of its
+// own; every instance loads a model once, on first use, and keeps it for the reader's lifetime.
+// The candidates do not depend on how many workers read them.
 class TesseractReader final : public PageReader, public LineReader {
   public:
-    explicit TesseractReader(std::string dataDirectory);
+    explicit TesseractReader(std::string dataDirectory, int workers = 1,
+                             WorkerStart start = WorkerStart::whenWorthIt);
     ~TesseractReader() override;
 
     Result<std::vector<PageLine>, RecognitionError> readPage(
         const Picture& picture, const ReadingRequest& request) override;
     Result<TextCandidate, RecognitionError> readLine(const Picture& crop,
                                                      const ReadingRequest& request) override;
+    Result<std::vector<TextCandidate>, RecognitionError> readLines(
+        std::span<const Picture> crops, const ReadingRequest& request) override;
 
   private:
     using Api = std::unique_ptr<tesseract::TessBaseAPI, TessBaseApiCloser>;
-    Result<tesseract::TessBaseAPI*, RecognitionError> api(const ReadingRequest& request);
+    using ModelKey = std::pair<std::string, LanguageCorrection>;
+    // One worker's Tesseract instances, one per model, and the processor time each took to load.
+    struct Worker {
+        std::map<ModelKey, Api> apis;
+        std::map<ModelKey, double> loadSeconds;
+    };
+
+    // The worker's instance for the request's model, loaded on first use. Standard error is
+    // already quiet.
+    Result<tesseract::TessBaseAPI*, RecognitionError> api(Worker& worker,
+                                                          const ReadingRequest& request);
+    Result<TextCandidate, RecognitionError> readLineOn(Worker& worker, const Picture& crop,
+                                                       const ReadingRequest& request);
+    // How many workers read the lines left after the first, given what reading it and loading
+    // the model took.
+    int workersFor(const ModelKey& model, std::size_t linesLeft, double lineSeconds,
+                   double loadSeconds) const;
 
     std::string dataDirectory_;
-    std::map<std::pair<std::string, LanguageCorrection>, Api> apis_;
+    WorkerStart start_;
+    std::vector<Worker> workers_;  // the first also reads pages
 };
 
 }  // namespace glyphscan

@@ -113,15 +113,15 @@ Picture decoded(const std::string& path) {
 
 // The engine as the program wires it, over the Tesseract models in `dataDirectory`.
 struct Engine {
-    explicit Engine(const std::string& dataDirectory)
-        : tesseract(dataDirectory),
+    explicit Engine(const std::string& dataDirectory, int lineWorkers = 1)
+        : tesseract(dataDirectory, lineWorkers, WorkerStart::always),
           lines(ReadingStages{.detector = detector,
                               .pageReader = tesseract,
                               .lineReader = tesseract,
                               .photoReader = photoReader}),
           orientationScript(dataDirectory),
           recognizer(lines, orientationScript, installedTesseractModels(dataDirectory)) {
-        limitEngineThreads(EngineThreads::single);
+        shareCoresBetweenEngines(1);
     }
 
     Result<std::vector<TextObservation>, RecognitionError> read(const Picture& picture) {
@@ -318,6 +318,40 @@ TEST(MissingScriptData, KeepsTheEnglishReadingInsteadOfFailing) {
         const auto result = engine.read(chinese);
         ASSERT_TRUE(result.hasValue()) << result.error().description;
         EXPECT_EQ(joinedText(result.value()), joinedText(english.value())) << models.size();
+    }
+}
+
+// Lines are read side by side by Tesseract instances of their own; what each line reads as, and
+// so the whole reading, is the same however many there are.
+TEST(LineWorkers, GiveTheSameReadingOnOneTwoAndEightWorkers) {
+    const char* const pictures[] = {"two_lines.png",     "top_and_bottom.png",
+                                    "scripts/mixed.png", "scripts/ru.png",
+                                    "rotated/ccw90.png", "light_ink_transparent.png"};
+    const auto described = [](const std::vector<TextObservation>& observations) {
+        std::ostringstream text;
+        text << std::hexfloat;
+        for (const TextObservation& observation : observations) {
+            for (const TextCandidate& candidate : observation.candidates) {
+                text << candidate.text << '|' << candidate.confidence << '|';
+            }
+            text << observation.box.x << ',' << observation.box.y << ',' << observation.box.width
+                 << ',' << observation.box.height << '\n';
+        }
+        return text.str();
+    };
+    Engine one(kTessdata, 1);
+    Engine two(kTessdata, 2);
+    Engine eight(kTessdata, 8);
+    for (const char* name : pictures) {
+        const Picture picture = decoded(kFixtures + "/" + name);
+        const auto alone = one.read(picture);
+        ASSERT_TRUE(alone.hasValue()) << name;
+        EXPECT_FALSE(alone.value().empty()) << name;
+        for (Engine* engine : {&two, &eight}) {
+            const auto beside = engine->read(picture);
+            ASSERT_TRUE(beside.hasValue()) << name;
+            EXPECT_EQ(described(beside.value()), described(alone.value())) << name;
+        }
     }
 }
 
