@@ -6,12 +6,18 @@
 
 namespace glyphscan {
 
-void shareCoresBetweenEngines(int cores) {
-    // OMP_THREAD_LIMIT is read only when the OpenMP runtime loads, before main. With no active
-    // parallel level allowed, every parallel region runs on one thread.
+void keepOpenMpLoopsOnThisThread() {
+    // With no active parallel level allowed, every parallel region runs on one thread.
     omp_set_max_active_levels(0);
-    // 0 runs OpenCV's parallel loops on the calling thread and starts no pool.
-    cv::setNumThreads(cores > 1 ? cores : 0);
+}
+
+void shareCoresBetweenEngines(int cores) {
+    // OMP_THREAD_LIMIT is read only when the OpenMP runtime loads, before main.
+    keepOpenMpLoopsOnThisThread();
+    // 0 runs OpenCV's parallel loops on the calling thread and starts no pool: on our networks
+    // its pool costs processor time and gains no wall time (docs/glyphscan-speed.md).
+    static_cast<void>(cores);
+    cv::setNumThreads(0);
 }
 
 }  // namespace glyphscan

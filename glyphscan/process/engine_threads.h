@@ -8,4 +8,9 @@ namespace glyphscan {
 // core).
 void shareCoresBetweenEngines(int cores);
 
+// Keeps Tesseract's OpenMP loops on the calling thread, as shareCoresBetweenEngines does for the
+// thread that calls it: OpenMP's limit on active parallel levels belongs to each thread, and a
+// thread started later begins with the library's default (a team of four for every loop).
+void keepOpenMpLoopsOnThisThread();
+
 }  // namespace glyphscan

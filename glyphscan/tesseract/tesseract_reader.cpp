@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "glyphscan/decode/leptonica_quiet.h"
+#include "glyphscan/process/engine_threads.h"
 #include "glyphscan/process/quiet_standard_error.h"
 #include "glyphscan/recognition/line_frame.h"
 #include "glyphscan/tesseract/tesseract_lines.h"
@@ -42,6 +43,13 @@ double threadSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The processor time the whole process has used, in seconds.
+double processSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Tesseract's file for its diagnostics is one setting for the whole process.
 void sendDiagnosticsAway(tesseract::TessBaseAPI& api) {
     static std::once_flag once;
@@ -64,7 +72,8 @@ void TessBaseApiCloser::operator()(tesseract::TessBaseAPI* api) const {
 TesseractReader::TesseractReader(std::string dataDirectory, int workers, WorkerStart start)
     : dataDirectory_(std::move(dataDirectory)),
       start_(start),
-      workers_(static_cast<std::size_t>(std::max(1, workers))) {}
+      workers_(static_cast<std::size_t>(
+          std::clamp(workers, 1, start == WorkerStart::always ? workers : kMostWorkers))) {}
 
 TesseractReader::~TesseractReader() = default;
 
@@ -163,7 +172,7 @@ Result<TextCandidate, RecognitionError> TesseractReader::readLineOn(Worker& work
 }
 
 int TesseractReader::workersFor(const ModelKey& model, std::size_t linesLeft, double lineSeconds,
-                                double loadSeconds) const {
+                                double loadSeconds, double processSeconds) const {
     const int most = static_cast<int>(std::min(workers_.size(), linesLeft));
     if (start_ == WorkerStart::always || most <= 1) {
         return std::max(1, most);
@@ -173,11 +182,13 @@ int TesseractReader::workersFor(const ModelKey& model, std::size_t linesLeft, do
     while (ready < most && workers_[static_cast<std::size_t>(ready)].apis.count(model) > 0) {
         ++ready;
     }
-    // With n workers each reads linesLeft / n lines; one that has to load the model first is
-    // worth its start while its share takes it at least as long as loading the model.
-    const double work = static_cast<double>(linesLeft) * lineSeconds;
-    const int worth = loadSeconds > 0 ? static_cast<int>(work / loadSeconds) : most;
-    return std::clamp(worth, ready, most);
+    // Each worker that has to load the model first adds its load to the picture's processor
+    // time, which is the process's time so far and the lines left: the loads stay within a
+    // tenth of that.
+    const double work = processSeconds + static_cast<double>(linesLeft) * lineSeconds;
+    const int affordable =
+        loadSeconds > 0 ? ready + static_cast<int>(0.1 * work / loadSeconds) : most;
+    return std::clamp(affordable, ready, most);
 }
 
 Result<std::vector<TextCandidate>, RecognitionError> TesseractReader::readLines(
@@ -199,7 +210,8 @@ Result<std::vector<TextCandidate>, RecognitionError> TesseractReader::readLines(
     }
     const double loadSeconds = first.loadSeconds.at(key);
     const double lineSeconds = threadSeconds() - started - (loadedBefore ? 0.0 : loadSeconds);
-    const int workers = workersFor(key, crops.size() - 1, std::max(0.0, lineSeconds), loadSeconds);
+    const int workers = workersFor(key, crops.size() - 1, std::max(0.0, lineSeconds), loadSeconds,
+                                   processSeconds());
 
     // The lines left go to whichever worker is free next; each reading lands at its line's place.
     std::atomic<std::size_t> next{1};
@@ -211,7 +223,10 @@ Result<std::vector<TextCandidate>, RecognitionError> TesseractReader::readLines(
     std::vector<std::thread> threads;
     threads.reserve(static_cast<std::size_t>(workers - 1));
     for (int helper = 1; helper < workers; ++helper) {
-        threads.emplace_back(work, std::ref(workers_[static_cast<std::size_t>(helper)]));
+        threads.emplace_back([&work, &worker = workers_[static_cast<std::size_t>(helper)]] {
+            keepOpenMpLoopsOnThisThread();
+            work(worker);
+        });
     }
     work(first);
     for (std::thread& thread : threads) {

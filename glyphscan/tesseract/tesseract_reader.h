@@ -19,9 +19,9 @@ struct TessBaseApiCloser {
 
 // When the line reader starts more than one worker on a batch of lines.
 enum class WorkerStart {
-    // Only as many as earn their start: each worker loads its own copy of the model, and a
-    // worker is started only when its share of the lines would take it at least as long to read
-    // as loading the model took (both measured in this run).
+    // Only as many as the process can afford: each worker loads its own copy of the model, and
+    // the processor time the workers spend loading stays within a tenth of the picture's work
+    // (the process's time so far and the lines left, both measured in this run).
     whenWorthIt,
     // Every worker there is, up to one per line (for tests of the batch's order).
     always,
@@ -33,6 +33,10 @@ enum class WorkerStart {
 // The candidates do not depend on how many workers read them.
 class TesseractReader final : public PageReader, public LineReader {
   public:
+    // Each worker's instances hold about 17 MB of their own for the English model: beyond three
+    // workers the process's peak memory would grow by more than a quarter on a large screenshot.
+    static constexpr int kMostWorkers = 3;
+
     explicit TesseractReader(std::string dataDirectory, int workers = 1,
                              WorkerStart start = WorkerStart::whenWorthIt);
     ~TesseractReader() override;
@@ -62,7 +66,7 @@ class TesseractReader final : public PageReader, public LineReader {
     // How many workers read the lines left after the first, given what reading it and loading
     // the model took.
     int workersFor(const ModelKey& model, std::size_t linesLeft, double lineSeconds,
-                   double loadSeconds) const;
+                   double loadSeconds, double processSeconds) const;
 
     std::string dataDirectory_;
     WorkerStart start_;
