@@ -14,10 +14,9 @@
 int main(int argc, char** argv) {
     using namespace glyphscan;
     keepFreedMemoryForReuse();
-    // Every core the process may use: OpenCV's pool for the networks, one Tesseract per line
-    // worker for the lines.
+    runEngineLoopsOnTheCallingThread();
+    // The other cores the process may use read lines, one Tesseract instance per worker.
     const int cores = lumetra::usableCores();
-    shareCoresBetweenEngines(cores);
     PictureFileDecoder decoder;
     // The line engine's stages: text line detection, Tesseract for pages and single lines, and
     // the recogniser trained on photos.

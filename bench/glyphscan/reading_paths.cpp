@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: glyphscan_reading_paths PICTURE\n";
         return 2;
     }
-    shareCoresBetweenEngines(1);
+    runEngineLoopsOnTheCallingThread();
     PictureFileDecoder decoder;
     const auto picture = decoder.decodeFile(argv[1]);
     if (!picture) {

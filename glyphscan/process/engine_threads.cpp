@@ -11,12 +11,11 @@ void keepOpenMpLoopsOnThisThread() {
     omp_set_max_active_levels(0);
 }
 
-void shareCoresBetweenEngines(int cores) {
+void runEngineLoopsOnTheCallingThread() {
     // OMP_THREAD_LIMIT is read only when the OpenMP runtime loads, before main.
     keepOpenMpLoopsOnThisThread();
     // 0 runs OpenCV's parallel loops on the calling thread and starts no pool: on our networks
     // its pool costs processor time and gains no wall time (docs/glyphscan-speed.md).
-    static_cast<void>(cores);
     cv::setNumThreads(0);
 }
 

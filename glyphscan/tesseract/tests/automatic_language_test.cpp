@@ -121,7 +121,7 @@ struct Engine {
                               .photoReader = photoReader}),
           orientationScript(dataDirectory),
           recognizer(lines, orientationScript, installedTesseractModels(dataDirectory)) {
-        shareCoresBetweenEngines(1);
+        runEngineLoopsOnTheCallingThread();
     }
 
     Result<std::vector<TextObservation>, RecognitionError> read(const Picture& picture) {
