@@ -133,12 +133,14 @@ bool withinDecodeBound(VipsImage* header) {
 
 // A HEIF's coded stream states its own size, which libheif decodes without comparing it with
 // the container's: 3 KB claiming 100 x 100 can decode 16384 x 16384 (1.6 GB here, and the
-// export runs several pictures at once). The pixels the streams state, when they can be read.
+// export runs several pictures at once); a grid's or an overlay's own data states the output
+// size libheif allocates, whatever the container claims. The pixels the largest item takes,
+// when its sizes can be read.
 std::optional<std::uint64_t> codedPixels(std::span<const std::uint8_t> data, const char* loader) {
     if (loader == nullptr || std::string_view(loader) != "VipsForeignLoadHeifBuffer") {
         return std::nullopt;
     }
-    return lumetra::largestCodedPixels(data);
+    return lumetra::largestDecodedPixels(data);
 }
 
 bool withinCodedBound(std::span<const std::uint8_t> data, const char* loader) {
