@@ -1,5 +1,6 @@
 #include "glyphscan/decode/picture_file_decoder.h"
 
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -140,7 +141,7 @@ Picture copyPixels(PIX* pix) {
 
 }  // namespace
 
-PictureFileDecoder::PictureFileDecoder() {
+PictureFileDecoder::PictureFileDecoder(DecoderMessages messages) : messages_(messages) {
     silenceLeptonica();
 }
 
@@ -159,7 +160,10 @@ std::optional<Picture> PictureFileDecoder::decodeBytes(std::span<const std::uint
     if (bytes.empty()) {
         return std::nullopt;
     }
-    const QuietStandardError quiet;
+    std::optional<QuietStandardError> quiet;
+    if (messages_ == DecoderMessages::quieted) {
+        quiet.emplace();
+    }
     PixHandle decoded = decodeWithTheRightLibrary(bytes);
     if (!decoded) {
         return std::nullopt;
