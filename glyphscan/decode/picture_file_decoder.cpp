@@ -12,6 +12,7 @@
 #include "glyphscan/decode/heif_reader.h"
 #include "glyphscan/decode/leptonica_quiet.h"
 #include "glyphscan/decode/pix_handle.h"
+#include "glyphscan/decode/stored_data_bound.h"
 #include "glyphscan/decode/webp_reader.h"
 #include "glyphscan/process/quiet_standard_error.h"
 
@@ -101,6 +102,14 @@ PixHandle decodeWithTheRightLibrary(std::span<const std::uint8_t> bytes) {
     if (pixReadHeaderMem(bytes.data(), bytes.size(), &format, &width, &height, &bitsPerSample,
                          &samplesPerPixel, &colormap) != 0 ||
         claimsTooManyPixels(width, height)) {
+        return nullptr;
+    }
+    // Leptonica allocates the whole picture before it reads a sample; a file too short for
+    // what its header claims is refused first.
+    if (width > 0 && height > 0 &&
+        !storedDataCanHold(bytes, HeaderClaim{format, static_cast<std::uint64_t>(width),
+                                              static_cast<std::uint64_t>(height), bitsPerSample,
+                                              samplesPerPixel})) {
         return nullptr;
     }
     // For files with several images Leptonica's memory reader returns the first one.

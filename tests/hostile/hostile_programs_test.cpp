@@ -73,6 +73,13 @@ const HostileFile hostileFiles[] = {
      [](const fs::path& where) {
          fs::copy_file(fixtures / "gif_claiming_a_65535_square_frame.gif", where);
      }},
+    // 225 megapixels claimed over a few bytes of samples, which glyphscan's decoder would
+    // allocate whole before reading them (900 MB for the PPM; the TIFF decoded, damaged, in
+    // 2.4 GB): refused from the file's size.
+    {"ppm_header_of_15000_by_15000_without_data", PixfetchHandling::skippedWhenConverted,
+     [](const fs::path& where) { writeFileBytes(where, ppmWithHeaderOnly(15000, 15000)); }},
+    {"packbits_tiff_of_15000_by_15000_cut_short", PixfetchHandling::skippedWhenConverted,
+     [](const fs::path& where) { writeFileBytes(where, packBitsTiffCutShort(15000, 15000)); }},
     // HEIF derived images, refused from the sizes the file states before libheif decodes
     // anything (made by common/tests/fixtures/make_fixtures.py). An overlay canvas of 25444 x
     // 29594 under an ispe of 300 x 200, and an identity item of it as the primary image:
