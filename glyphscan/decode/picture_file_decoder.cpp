@@ -8,6 +8,7 @@
 #include "common/bounded_file.h"
 #include "common/picture_bounds.h"
 #include "glyphscan/decode/bmp_reader.h"
+#include "glyphscan/decode/gif_first_image.h"
 #include "glyphscan/decode/gif_transparency.h"
 #include "glyphscan/decode/heif_reader.h"
 #include "glyphscan/decode/leptonica_quiet.h"
@@ -80,9 +81,8 @@ void markGifTransparency(PIX* pix, std::span<const std::uint8_t> bytes) {
     }
 }
 
-bool claimsTooManyPixels(l_int32 width, l_int32 height) {
-    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
-           kMostDecodedPixels;
+bool claimsTooManyPixels(std::uint64_t width, std::uint64_t height) {
+    return width * height > kMostDecodedPixels;  // each side is at most 2^31 or 2^16
 }
 
 // HEIF, WebP and direct-colour BMP go to their own readers; everything else to Leptonica.
@@ -96,12 +96,28 @@ PixHandle decodeWithTheRightLibrary(std::span<const std::uint8_t> bytes) {
     if (isDirectColourBmp(bytes)) {
         return readDirectColourBmp(bytes, kMostDecodedPixels);
     }
+    // A GIF goes to Leptonica cut after its first image, which is held to the bound first.
+    std::vector<std::uint8_t> firstGifImage;
+    if (looksLikeGif(bytes)) {
+        const auto first = gifFirstImage(bytes);
+        if (!first || claimsTooManyPixels(first->width, first->height) ||
+            claimsTooManyPixels(first->screenWidth, first->screenHeight)) {
+            return nullptr;
+        }
+        constexpr std::uint8_t kTrailer = 0x3B;
+        firstGifImage.assign(bytes.begin(),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(first->end));
+        firstGifImage.push_back(kTrailer);
+        bytes = firstGifImage;
+    }
     // Sizes come from the header before any pixel is decoded: a small file can claim hundreds
     // of megapixels, and the decoded copies and the recogniser's own would take gigabytes.
     l_int32 format = 0, width = 0, height = 0, bitsPerSample = 0, samplesPerPixel = 0, colormap = 0;
     if (pixReadHeaderMem(bytes.data(), bytes.size(), &format, &width, &height, &bitsPerSample,
                          &samplesPerPixel, &colormap) != 0 ||
-        claimsTooManyPixels(width, height)) {
+        width < 0 || height < 0 ||
+        claimsTooManyPixels(static_cast<std::uint64_t>(width),
+                            static_cast<std::uint64_t>(height))) {
         return nullptr;
     }
     // Leptonica allocates the whole picture before it reads a sample; a file too short for
