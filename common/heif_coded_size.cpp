@@ -363,6 +363,12 @@ bool isDerived(std::string_view type) {
     return type == "grid" || type == "iovl" || type == "iden";
 }
 
+// The item types libheif 1.15 takes for images; any other as a derived image's input makes
+// it abort (an assertion in its decoder), so such an input counts as unbounded.
+bool isImage(std::string_view type) {
+    return type == "hvc1" || type == "av01" || type == "jpeg" || isDerived(type);
+}
+
 struct Item {
     std::string_view type;
     std::uint64_t claimedPixels = 0;  // its ispe
@@ -580,7 +586,10 @@ class DecodedPixels {
             pixels = std::max(pixels, derivedOutputPixels(item).value_or(0));
             std::uint64_t inputs = 0;
             for (const std::uint64_t input : item.inputs) {
-                inputs = saturatingAdd(inputs, of(input, depth + 1));
+                const auto found = items_.find(input);
+                inputs = found == items_.end() || !isImage(found->second.type)
+                             ? kUnbounded
+                             : saturatingAdd(inputs, of(input, depth + 1));
             }
             pixels = std::max(pixels, inputs);
         }

@@ -15,8 +15,8 @@ namespace lumetra {
 //     16384 x 16384;
 //   - a derived item (grid, iovl, iden): the larger of its ispe, the output size its own data
 //     states (which libheif allocates whole, whatever the ispe says) and the sum of its dimg
-//     inputs' pixels, each decoded in full. A reference cycle or nesting deeper than 16 counts
-//     as unbounded.
+//     inputs' pixels, each decoded in full. A reference cycle, nesting deeper than 16 or an
+//     input that is missing or no image (libheif 1.15 aborts on one) counts as unbounded.
 // std::nullopt when no size can be read at all (libheif then judges the file).
 std::optional<std::uint64_t> largestDecodedPixels(std::span<const std::uint8_t> file);
 

@@ -73,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
                       16ull * 4096u * 4096u},
         CodedSizeCase{"grid_naming_itself", kCommon + "/grid_naming_itself.heic",
                       std::numeric_limits<std::uint64_t>::max()},
+        // libheif 1.15 aborts on a derived image whose input is no image.
+        CodedSizeCase{"identity_of_no_image", kCommon + "/identity_of_no_image.heic",
+                      std::numeric_limits<std::uint64_t>::max()},
         // Nothing to read: the decoder judges the file.
         CodedSizeCase{"png", kGlyphscan + "/two_lines.png", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });

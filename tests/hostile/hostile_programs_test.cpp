@@ -95,6 +95,9 @@ const HostileFile hostileFiles[] = {
      copyOfCommon("grid_of_16_tiles_4096_square_output_512.heic")},
     {"heic_grid_naming_itself", PixfetchHandling::skippedWhenConverted,
      copyOfCommon("grid_naming_itself.heic")},
+    // libheif 1.15 aborts on an identity item whose input is no image (found by fuzzing).
+    {"heic_identity_of_no_image", PixfetchHandling::skippedWhenConverted,
+     copyOfCommon("identity_of_no_image.heic")},
     // 40 megapixels, within the pixel bound, 40000 wide: over libheif's side limit in both.
     {"heic_overlay_canvas_40000_wide", PixfetchHandling::skippedWhenConverted,
      copyOfCommon("overlay_canvas_40000x1000.heic")},
