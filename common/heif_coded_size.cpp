@@ -374,7 +374,7 @@ struct Item {
     std::uint64_t claimedPixels = 0;  // its ispe
     std::uint64_t codedPixels = 0;    // the streams of its configuration and of its data
     std::size_t hevcLengthSize = 4;
-    std::vector<std::uint8_t> data;     // coded streams, or the first bytes of a derived item's
+    std::vector<Bytes> extents;         // its data, in the file or in idat
     std::vector<std::uint64_t> inputs;  // dimg
 };
 
@@ -406,10 +406,9 @@ Items itemsIn(Bytes iinf) {
     return items;
 }
 
-// The bytes of each item that has a type to read them for, from iloc: file offsets, or
-// offsets into idat. A derived item's fields fit in its first bytes; a coded item is read whole.
-void readItemData(Bytes file, Bytes iloc, Bytes idat, Items& items) {
-    constexpr std::size_t kDerivedFieldBytes = 32;
+// Where the data of each coded or derived item lies, from iloc: file offsets, or offsets into
+// idat. Extents that do not fit their source are left out.
+void locateItemData(Bytes file, Bytes iloc, Bytes idat, Items& items) {
     if (iloc.size() < 6) {
         return;
     }
@@ -440,8 +439,8 @@ void readItemData(Bytes file, Bytes iloc, Bytes idat, Items& items) {
         }
         const auto found = items.find(*id);
         Item* item = found == items.end() ? nullptr : &found->second;
-        const bool coded = item != nullptr && (item->type == "av01" || item->type == "hvc1");
-        const bool derived = item != nullptr && isDerived(item->type);
+        const bool wanted = item != nullptr &&
+                            (item->type == "av01" || item->type == "hvc1" || isDerived(item->type));
         const Bytes source = (*method & 0x0f) == 1 ? idat : file;
         for (std::uint64_t extent = 0; extent < *extents; ++extent) {
             const auto index = take(indexSize);
@@ -450,25 +449,76 @@ void readItemData(Bytes file, Bytes iloc, Bytes idat, Items& items) {
             if (!index || !offset || !length) {
                 return;
             }
-            if (!coded && !derived) {
-                continue;
-            }
             const std::uint64_t start = saturatingAdd(*base, *offset);
-            if (start > source.size()) {
+            if (!wanted || start > source.size()) {
                 continue;
             }
-            std::uint64_t size = *length == 0 ? source.size() - start : *length;
-            if (size > source.size() - start) {
-                continue;
+            const std::uint64_t size = *length == 0 ? source.size() - start : *length;
+            if (size <= source.size() - start) {
+                item->extents.push_back(source.subspan(start, size));
             }
-            if (derived) {
-                size = std::min<std::uint64_t>(
-                    size, kDerivedFieldBytes - std::min(kDerivedFieldBytes, item->data.size()));
-            }
-            item->data.insert(item->data.end(), source.begin() + static_cast<std::ptrdiff_t>(start),
-                              source.begin() + static_cast<std::ptrdiff_t>(start + size));
         }
     }
+}
+
+// The first `most` bytes of an item's data.
+std::vector<std::uint8_t> leadingBytes(const Item& item, std::uint64_t most) {
+    std::vector<std::uint8_t> bytes;
+    for (const Bytes extent : item.extents) {
+        const std::size_t size = std::min<std::uint64_t>(extent.size(), most - bytes.size());
+        bytes.insert(bytes.end(), extent.begin(),
+                     extent.begin() + static_cast<std::ptrdiff_t>(size));
+        if (bytes.size() == most) {
+            break;
+        }
+    }
+    return bytes;
+}
+
+// The largest size the coded streams of each item's data state, read once for each distinct
+// data: a writer can name one tile's data for several tiles. The items of a real file never
+// name more distinct bytes than the file holds; extents that overlap past that (each can name
+// the whole file again) would make the reading a bomb of its own, so then false.
+bool readCodedData(std::uint64_t fileSize, Items& items, std::optional<std::uint64_t>& largest) {
+    std::uint64_t budget = fileSize;
+    std::map<std::vector<std::pair<const std::uint8_t*, std::size_t>>, std::uint64_t> known;
+    for (auto& [id, item] : items) {
+        if (item.type != "av01" && item.type != "hvc1") {
+            continue;
+        }
+        std::vector<std::pair<const std::uint8_t*, std::size_t>> key;
+        std::uint64_t size = 0;
+        for (const Bytes extent : item.extents) {
+            key.emplace_back(extent.data(), extent.size());
+            size += extent.size();
+        }
+        if (const auto found = known.find(key); found != known.end()) {
+            item.codedPixels = std::max(item.codedPixels, found->second);
+            continue;
+        }
+        if (size > budget) {
+            return false;
+        }
+        budget -= size;
+        std::vector<std::uint8_t> joined;
+        Bytes data = item.extents.size() == 1 ? item.extents.front() : Bytes{};
+        if (item.extents.size() > 1) {
+            joined = leadingBytes(item, size);
+            data = joined;
+        }
+        std::optional<std::uint64_t> coded;
+        if (item.type == "av01") {
+            collectAv1(data, coded);
+        } else {
+            collectHevcUnits(data, item.hevcLengthSize, coded);
+        }
+        known.emplace(std::move(key), coded.value_or(0));
+        item.codedPixels = std::max(item.codedPixels, coded.value_or(0));
+        if (coded) {
+            largest = std::max(largest.value_or(0), *coded);
+        }
+    }
+    return true;
 }
 
 // The properties each item is associated with, from ipma: 1-based indexes into ipco.
@@ -547,8 +597,12 @@ void readInputs(Bytes iref, Items& items) {
 // grid has rows - 1 and columns - 1, an overlay four 16-bit fill colour channels; then both
 // have the output width and height, 32 bits each when flags & 1, else 16.
 std::optional<std::uint64_t> derivedOutputPixels(const Item& item) {
-    const std::vector<std::uint8_t>& data = item.data;
-    if (data.size() < 2 || (item.type != "grid" && item.type != "iovl")) {
+    constexpr std::size_t kLongestFields = 2 + 4 * 2 + 2 * 4;  // an overlay's, 32-bit sizes
+    if (item.type != "grid" && item.type != "iovl") {
+        return std::nullopt;
+    }
+    const std::vector<std::uint8_t> data = leadingBytes(item, kLongestFields);
+    if (data.size() < 2) {
         return std::nullopt;
     }
     const std::size_t fieldSize = (data[1] & 1) != 0 ? 4 : 2;
@@ -643,20 +697,11 @@ std::optional<std::uint64_t> largestDecodedPixels(Bytes file) {
     }
     if (const Box* locations = find(inMeta, "iloc")) {
         const Box* inlineData = find(inMeta, "idat");
-        readItemData(file, locations->body, inlineData != nullptr ? inlineData->body : Bytes{},
-                     items);
+        locateItemData(file, locations->body, inlineData != nullptr ? inlineData->body : Bytes{},
+                       items);
     }
-    for (auto& [id, item] : items) {
-        std::optional<std::uint64_t> coded;
-        if (item.type == "av01") {
-            collectAv1(item.data, coded);
-        } else if (item.type == "hvc1") {
-            collectHevcUnits(item.data, item.hevcLengthSize, coded);
-        }
-        item.codedPixels = std::max(item.codedPixels, coded.value_or(0));
-        if (coded) {
-            largest = std::max(largest.value_or(0), *coded);
-        }
+    if (!readCodedData(file.size(), items, largest)) {
+        return kUnbounded;
     }
     DecodedPixels decoded(items);
     for (const auto& [id, item] : items) {

@@ -57,6 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Derived images: the output size in the item's own data, and its inputs decoded
         // whole. The grid's output equals its ispe and its four tiles' sum.
         CodedSizeCase{"grid", kCommon + "/grid_2x2_tiles_256.heic", 512u * 512u},
+        // Four tiles naming one tile's data: read once, each counted.
+        CodedSizeCase{"grid_tiles_sharing_one_data",
+                      kCommon + "/grid_of_one_tile_data_named_four_times.heic", 512u * 512u},
+        // Extents naming more bytes than the file holds: refused before they are read.
+        CodedSizeCase{"tile_data_named_past_the_file",
+                      kCommon + "/tile_naming_its_data_32_times.heic",
+                      std::numeric_limits<std::uint64_t>::max()},
         // The same tiles under output fields of 16000 x 16000; the ispe says 512 x 512.
         CodedSizeCase{"grid_output_larger_than_its_claim",
                       kCommon + "/grid_output_16000_square_claims_512.heic", 16000u * 16000u},
