@@ -316,7 +316,7 @@ struct Box {
     Bytes body;
 };
 
-// The boxes directly inside `bytes`; stops at the first one that does not fit.
+// The boxes directly inside `bytes`; the last may be cut short.
 std::vector<Box> boxesIn(Bytes bytes) {
     std::vector<Box> boxes;
     std::size_t at = 0;
@@ -332,9 +332,12 @@ std::vector<Box> boxesIn(Bytes bytes) {
         } else if (size == 0) {
             size = bytes.size() - at;
         }
-        if (size < header || size > bytes.size() - at) {
+        if (size < header) {
             break;
         }
+        // libheif reads a box that claims more than its parent holds as far as the parent
+        // goes, and so is it read here.
+        size = std::min<std::uint64_t>(size, bytes.size() - at);
         boxes.push_back(
             Box{std::string_view(reinterpret_cast<const char*>(bytes.data() + at + 4), 4),
                 bytes.subspan(at + header, size - header)});
@@ -638,7 +641,9 @@ class DecodedPixels {
         std::uint64_t pixels = std::max(item.claimedPixels, item.codedPixels);
         if (isDerived(item.type)) {
             pixels = std::max(pixels, derivedOutputPixels(item).value_or(0));
-            std::uint64_t inputs = 0;
+            // Without inputs read here libheif might still find some (its reading of a damaged
+            // file can differ): not a picture this parser can vouch for.
+            std::uint64_t inputs = item.inputs.empty() ? kUnbounded : 0;
             for (const std::uint64_t input : item.inputs) {
                 const auto found = items_.find(input);
                 inputs = found == items_.end() || !isImage(found->second.type)
