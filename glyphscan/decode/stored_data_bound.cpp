@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "common/jpeg_data_bound.h"
+
 namespace glyphscan {
 namespace {
 
@@ -83,6 +85,9 @@ bool storedDataCanHold(std::span<const std::uint8_t> bytes, const HeaderClaim& c
     if (claim.width == 0 || claim.height == 0 || claim.samplesPerPixel <= 0 ||
         claim.bitsPerSample <= 0) {
         return true;  // the decoder judges it
+    }
+    if (claim.format == IFF_JFIF_JPEG) {
+        return lumetra::jpegDataCanHold(bytes);
     }
     std::optional<std::uint64_t> fewest;
     if (claim.format == IFF_PNM) {

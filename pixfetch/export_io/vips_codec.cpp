@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/heif_coded_size.h"
+#include "common/jpeg_data_bound.h"
 #include "common/picture_bounds.h"
 
 #include "pixfetch/export/bounded_image_data.h"
@@ -148,6 +149,13 @@ bool withinCodedBound(std::span<const std::uint8_t> data, const char* loader) {
     return !coded || *coded <= kMostDecodedPixels;
 }
 
+// A JPEG too small for the picture its frame header claims is refused before libvips
+// allocates the picture and fills what the data lacks with grey (common/jpeg_data_bound.h).
+bool withinDataBound(std::span<const std::uint8_t> data, const char* loader) {
+    return loader == nullptr || std::string_view(loader) != "VipsForeignLoadJpegBuffer" ||
+           lumetra::jpegDataCanHold(data);
+}
+
 bool isCmyk(VipsImage* image) {
     return vips_image_get_interpretation(image) == VIPS_INTERPRETATION_CMYK;
 }
@@ -231,7 +239,9 @@ ImageReference thumbnailOf(std::span<const std::uint8_t> data, int longestSide) 
             // Opening reads the header only; the pixels are decoded by the thumbnail below.
             ImageReference header(
                 vips_image_new_from_buffer(data.data(), data.size(), "", nullptr));
-            if (!header || !withinDecodeBound(header.get())) return {};
+            if (!header || !withinDecodeBound(header.get()) || !withinDataBound(data, loader)) {
+                return {};
+            }
             if (isCmyk(header.get())) {
                 return cmykThumbnail(data, header.get(),
                                      std::string_view(loader) == "VipsForeignLoadJpegBuffer",
@@ -423,7 +433,7 @@ WorkingBytes VipsCodec::workingBytes(std::span<const std::uint8_t> data, int lon
                               ? nullptr
                               : vips_image_new_from_buffer(data.data(), data.size(), "", nullptr));
     vips_error_clear();
-    if (!header || !withinDecodeBound(header.get())) return {};
+    if (!header || !withinDecodeBound(header.get()) || !withinDataBound(data, loader)) return {};
     const std::optional<std::uint64_t> coded = codedPixels(data, loader);
     if (coded && *coded > kMostDecodedPixels) return {};
 

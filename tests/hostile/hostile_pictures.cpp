@@ -123,6 +123,20 @@ std::vector<std::uint8_t> packBitsTiffCutShort(std::uint32_t width, std::uint32_
     return bytes;
 }
 
+std::vector<std::uint8_t> withJpegFrameOf(std::vector<std::uint8_t> jpeg, std::uint16_t width,
+                                          std::uint16_t height) {
+    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+        if (jpeg[at] == 0xFF && jpeg[at + 1] >= 0xC0 && jpeg[at + 1] <= 0xC2) {
+            jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[at + 6] = static_cast<std::uint8_t>(height);
+            jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[at + 8] = static_cast<std::uint8_t>(width);
+            return jpeg;
+        }
+    }
+    throw std::runtime_error("no frame header");
+}
+
 std::vector<std::uint8_t> pngOfNoise(std::uint32_t width, std::uint32_t height,
                                      std::uint32_t seed) {
     std::mt19937 random(seed);

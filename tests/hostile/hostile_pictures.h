@@ -20,6 +20,10 @@ std::vector<std::uint8_t> ppmWithHeaderOnly(std::uint32_t width, std::uint32_t h
 // An 8-bit RGB PackBits TIFF claiming width × height over one strip of 4 KB.
 std::vector<std::uint8_t> packBitsTiffCutShort(std::uint32_t width, std::uint32_t height);
 
+// The JPEG with its first frame header claiming width × height.
+std::vector<std::uint8_t> withJpegFrameOf(std::vector<std::uint8_t> jpeg, std::uint16_t width,
+                                          std::uint16_t height);
+
 // A valid 8-bit RGB PNG of random pixels, stored without compression, so that it is big and
 // slow to convert but fast to make.
 std::vector<std::uint8_t> pngOfNoise(std::uint32_t width, std::uint32_t height, std::uint32_t seed);

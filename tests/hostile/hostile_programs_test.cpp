@@ -80,6 +80,13 @@ const HostileFile hostileFiles[] = {
      [](const fs::path& where) { writeFileBytes(where, ppmWithHeaderOnly(15000, 15000)); }},
     {"packbits_tiff_of_15000_by_15000_cut_short", PixfetchHandling::skippedWhenConverted,
      [](const fs::path& where) { writeFileBytes(where, packBitsTiffCutShort(15000, 15000)); }},
+    // The small photo's frame header claiming 15000 x 15000: the decoders allocate it and fill
+    // what the data lacks with grey (pixfetch exported it). Refused from the file's size.
+    {"jpeg_frame_of_15000_by_15000_over_a_small_photo", PixfetchHandling::skippedWhenConverted,
+     [](const fs::path& where) {
+         writeFileBytes(where,
+                        withJpegFrameOf(readFileBytes(fixtures / "photo.jpg"), 15000, 15000));
+     }},
     // HEIF derived images, refused from the sizes the file states before libheif decodes
     // anything (made by common/tests/fixtures/make_fixtures.py). An overlay canvas of 25444 x
     // 29594 under an ispe of 300 x 200, and an identity item of it as the primary image:
