@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """Writes hostile pictures and a 200-megapixel PNG into the folder given: PNG files of a few
 hundred KB whose header and data are valid and decode to hundreds of megapixels; headers that
-claim 225 megapixels over a few bytes of data (PPM, uncompressed and PackBits TIFF); a GIF of
-40 valid frames of 4000 x 4000 in 500 KB."""
+claim 225 megapixels over a few bytes of data (PPM, uncompressed and PackBits TIFF, baseline
+and progressive JPEG); a GIF of 40 valid frames of 4000 x 4000 in 500 KB."""
+import io
 import struct
 import sys
 import zlib
 from pathlib import Path
+
+from PIL import Image
 
 
 def chunk(kind: bytes, body: bytes) -> bytes:
@@ -78,6 +81,17 @@ def gif_of_frames(width: int, height: int, frames: int) -> bytes:
             frame * frames + b";")
 
 
+def jpeg_claiming(width: int, height: int, progressive: bool) -> bytes:
+    """A 100 x 100 JPEG whose frame header claims width x height."""
+    out = io.BytesIO()
+    Image.new("RGB", (100, 100), (250, 250, 250)).save(out, "JPEG", quality=90,
+                                                       progressive=progressive)
+    data = bytearray(out.getvalue())
+    at = data.index(b"\xff\xc2" if progressive else b"\xff\xc0")
+    struct.pack_into(">HH", data, at + 5, height, width)
+    return bytes(data)
+
+
 folder = Path(sys.argv[1])
 (folder / "bomb_400mp_grey.png").write_bytes(zero_png(20000, 20000, 8, 0))
 (folder / "bomb_900mp_1bit.png").write_bytes(zero_png(30000, 30000, 1, 0))
@@ -89,3 +103,5 @@ folder = Path(sys.argv[1])
 (folder / "tiff_225mp_packbits_4kb_strip.tif").write_bytes(
     tiff_cut_short(15000, 15000, 32773, b"\x81\0" * 2048))
 (folder / "gif_40_frames_of_16mp.gif").write_bytes(gif_of_frames(4000, 4000, 40))
+(folder / "jpeg_baseline_frame_225mp_over_100x100.jpg").write_bytes(jpeg_claiming(15000, 15000, False))
+(folder / "jpeg_progressive_frame_225mp_over_100x100.jpg").write_bytes(jpeg_claiming(15000, 15000, True))

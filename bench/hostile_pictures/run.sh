@@ -25,11 +25,15 @@ measure() {  # program label, picture, command...
   local label=$1 picture=$2
   shift 2
   /usr/bin/time -o "$work/time" -f '%e %U %S %M' "$@" >"$work/stdout" 2>"$work/stderr" || true
-  local output
+  local output outcome
   output=$(tail -1 "$work/time")
-  local outcome
-  outcome=$(head -c 90 "$work/stdout" | tr -d '\n')
-  [[ -s $work/stderr ]] && outcome="$outcome $(head -c 60 "$work/stderr" | tr -d '\n')"
+  case $(head -c 16 "$work/stdout") in
+    '{"ok":true'*) outcome="exported" ;;
+    '{"ok":false'*) outcome="skipped: nothing exported" ;;
+    '{"tokens":[]'*) outcome="read: no text" ;;
+    '{"tokens":'*) outcome="read: $(grep -o '"text":"[^"]*"' "$work/stdout" | head -2 | tr '\n' ' ')" ;;
+    *) outcome="$(head -c 60 "$work/stderr" | tr -d '\n')" ;;
+  esac
   read -r seconds user system kilobytes <<<"$output"
   printf '| %-9s | %-48s | %7s | %7s | %7s | %7s | %s |\n' "$label" "$(basename "$picture")" \
     "$seconds" "$user" "$system" "$((kilobytes / 1024))" "$outcome"
