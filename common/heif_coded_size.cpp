@@ -366,10 +366,11 @@ bool isDerived(std::string_view type) {
     return type == "grid" || type == "iovl" || type == "iden";
 }
 
-// The item types libheif 1.15 takes for images; any other as a derived image's input makes
-// it abort (an assertion in its decoder), so such an input counts as unbounded.
+// The item types libheif 1.15 takes for images; any other as a derived image's input (a
+// 'jpeg', 'mime' or 'unci' item among them) makes it abort, an assertion in its decoder, so
+// such an input counts as unbounded.
 bool isImage(std::string_view type) {
-    return type == "hvc1" || type == "av01" || type == "jpeg" || isDerived(type);
+    return type == "hvc1" || type == "av01" || isDerived(type);
 }
 
 struct Item {

@@ -83,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         // libheif 1.15 aborts on a derived image whose input is no image.
         CodedSizeCase{"identity_of_no_image", kCommon + "/identity_of_no_image.heic",
                       std::numeric_limits<std::uint64_t>::max()},
+        CodedSizeCase{"identity_of_a_jpeg_item", kCommon + "/identity_of_a_jpeg_item.heic",
+                      std::numeric_limits<std::uint64_t>::max()},
         // Nothing to read: the decoder judges the file.
         CodedSizeCase{"png", kGlyphscan + "/two_lines.png", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -105,6 +105,8 @@ const HostileFile hostileFiles[] = {
     // libheif 1.15 aborts on an identity item whose input is no image (found by fuzzing).
     {"heic_identity_of_no_image", PixfetchHandling::skippedWhenConverted,
      copyOfCommon("identity_of_no_image.heic")},
+    {"heic_identity_of_a_jpeg_item", PixfetchHandling::skippedWhenConverted,
+     copyOfCommon("identity_of_a_jpeg_item.heic")},
     // 40 megapixels, within the pixel bound, 40000 wide: over libheif's side limit in both.
     {"heic_overlay_canvas_40000_wide", PixfetchHandling::skippedWhenConverted,
      copyOfCommon("overlay_canvas_40000x1000.heic")},
