@@ -411,10 +411,12 @@ Items itemsIn(Bytes iinf) {
 }
 
 // Where the data of each coded or derived item lies, from iloc: file offsets, or offsets into
-// idat. Extents that do not fit their source are left out.
-void locateItemData(Bytes file, Bytes iloc, Bytes idat, Items& items) {
+// idat. Extents that do not fit their source are left out. With offsets, lengths and indexes
+// of no bytes each extent names its whole source and takes nothing from iloc: an item of more
+// than one such extent (up to 65535) makes false, and the file counts as unbounded.
+bool locateItemData(Bytes file, Bytes iloc, Bytes idat, Items& items) {
     if (iloc.size() < 6) {
-        return;
+        return true;
     }
     const int version = iloc[0];
     const std::size_t offsetSize = iloc[4] >> 4;
@@ -439,7 +441,10 @@ void locateItemData(Bytes file, Bytes iloc, Bytes idat, Items& items) {
         const auto base = take(baseSize);
         const auto extents = take(2);
         if (!id || !method || !reference || !base || !extents) {
-            return;
+            return true;
+        }
+        if (indexSize + offsetSize + lengthSize == 0 && *extents > 1) {
+            return false;
         }
         const auto found = items.find(*id);
         Item* item = found == items.end() ? nullptr : &found->second;
@@ -451,7 +456,7 @@ void locateItemData(Bytes file, Bytes iloc, Bytes idat, Items& items) {
             const auto offset = take(offsetSize);
             const auto length = take(lengthSize);
             if (!index || !offset || !length) {
-                return;
+                return true;
             }
             const std::uint64_t start = saturatingAdd(*base, *offset);
             if (!wanted || start > source.size()) {
@@ -463,6 +468,7 @@ void locateItemData(Bytes file, Bytes iloc, Bytes idat, Items& items) {
             }
         }
     }
+    return true;
 }
 
 // The first `most` bytes of an item's data.
@@ -703,8 +709,10 @@ std::optional<std::uint64_t> largestDecodedPixels(Bytes file) {
     }
     if (const Box* locations = find(inMeta, "iloc")) {
         const Box* inlineData = find(inMeta, "idat");
-        locateItemData(file, locations->body, inlineData != nullptr ? inlineData->body : Bytes{},
-                       items);
+        if (!locateItemData(file, locations->body,
+                            inlineData != nullptr ? inlineData->body : Bytes{}, items)) {
+            return kUnbounded;
+        }
     }
     if (!readCodedData(file.size(), items, largest)) {
         return kUnbounded;
