@@ -411,9 +411,9 @@ Items itemsIn(Bytes iinf) {
 }
 
 // Where the data of each coded or derived item lies, from iloc: file offsets, or offsets into
-// idat. Extents that do not fit their source are left out. With offsets, lengths and indexes
-// of no bytes each extent names its whole source and takes nothing from iloc: an item of more
-// than one such extent (up to 65535) makes false, and the file counts as unbounded.
+// idat. With offsets, lengths and indexes of no bytes each extent names its whole source and
+// takes nothing from iloc: an item of more than one such extent (up to 65535) makes false, and
+// the file counts as unbounded.
 bool locateItemData(Bytes file, Bytes iloc, Bytes idat, Items& items) {
     if (iloc.size() < 6) {
         return true;
@@ -462,10 +462,10 @@ bool locateItemData(Bytes file, Bytes iloc, Bytes idat, Items& items) {
             if (!wanted || start > source.size()) {
                 continue;
             }
+            // An extent past its source's end is read as far as the source goes.
             const std::uint64_t size = *length == 0 ? source.size() - start : *length;
-            if (size <= source.size() - start) {
-                item->extents.push_back(source.subspan(start, size));
-            }
+            item->extents.push_back(
+                source.subspan(start, std::min<std::uint64_t>(size, source.size() - start)));
         }
     }
     return true;
@@ -611,14 +611,16 @@ std::optional<std::uint64_t> derivedOutputPixels(const Item& item) {
     if (item.type != "grid" && item.type != "iovl") {
         return std::nullopt;
     }
+    // Fields that cannot all be read here libheif may still read, from past the data's end:
+    // a grid's output is then not known, and counts as unbounded.
     const std::vector<std::uint8_t> data = leadingBytes(item, kLongestFields);
     if (data.size() < 2) {
-        return std::nullopt;
+        return kUnbounded;
     }
     const std::size_t fieldSize = (data[1] & 1) != 0 ? 4 : 2;
     const std::size_t at = item.type == "grid" ? 4 : 2 + 4 * 2;
     if (data.size() < at + 2 * fieldSize) {
-        return std::nullopt;
+        return kUnbounded;
     }
     return saturatingProduct(readBig(data, at, fieldSize),
                              readBig(data, at + fieldSize, fieldSize));

@@ -15,8 +15,12 @@ namespace lumetra {
 //     16384 x 16384;
 //   - a derived item (grid, iovl, iden): the larger of its ispe, the output size its own data
 //     states (which libheif allocates whole, whatever the ispe says) and the sum of its dimg
-//     inputs' pixels, each decoded in full. A reference cycle, nesting deeper than 16 or an
-//     input that is missing or no image (libheif 1.15 aborts on one) counts as unbounded.
+//     inputs' pixels, each decoded in full. A reference cycle, nesting deeper than 16, no
+//     inputs, an input that is missing or no image (libheif 1.15 aborts on one) or output
+//     fields that cannot all be read count as unbounded.
+// Boxes and extents that claim more than their parent holds are read as far as it goes, as
+// libheif reads them; extents that name more distinct bytes than the file holds count as
+// unbounded.
 // std::nullopt when no size can be read at all (libheif then judges the file).
 std::optional<std::uint64_t> largestDecodedPixels(std::span<const std::uint8_t> file);
 

@@ -57,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Derived images: the output size in the item's own data, and its inputs decoded
         // whole. The grid's output equals its ispe and its four tiles' sum.
         CodedSizeCase{"grid", kCommon + "/grid_2x2_tiles_256.heic", 512u * 512u},
+        // iloc names more of idat than it holds: read as far as idat goes, as libheif does.
+        CodedSizeCase{"grid_extent_past_idat", kCommon + "/grid_extent_past_idat_16000_square.heic",
+                      16000u * 16000u},
         // Four tiles naming one tile's data: read once, each counted.
         CodedSizeCase{"grid_tiles_sharing_one_data",
                       kCommon + "/grid_of_one_tile_data_named_four_times.heic", 512u * 512u},
@@ -89,8 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         CodedSizeCase{"png", kGlyphscan + "/two_lines.png", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A file cut short states what its remaining boxes state, never more than the whole file.
-TEST(HeifCodedSizeCut, AFileCutShortStatesNoMoreThanTheWholeFile) {
+// A file cut short states what its remaining boxes state, never more than the whole file, or
+// is unbounded: a derived image whose fields or inputs were cut cannot be vouched for.
+TEST(HeifCodedSizeCut, AFileCutShortStatesNoMoreThanTheWholeFileOrIsUnbounded) {
     for (const std::string& path :
          {kPixfetch + "/heic_exif_orientation6.heic", kGlyphscan + "/photo.avif",
           kCommon + "/grid_2x2_tiles_256.heic"}) {
@@ -100,7 +104,10 @@ TEST(HeifCodedSizeCut, AFileCutShortStatesNoMoreThanTheWholeFile) {
         for (const std::size_t size : {whole.size() / 3, whole.size() / 10, std::size_t{40}}) {
             const std::vector<std::uint8_t> cut(whole.begin(),
                                                 whole.begin() + static_cast<std::ptrdiff_t>(size));
-            EXPECT_LE(largestDecodedPixels(cut).value_or(0), *wholePixels) << path << " " << size;
+            const std::uint64_t pixels = largestDecodedPixels(cut).value_or(0);
+            EXPECT_TRUE(pixels <= *wholePixels ||
+                        pixels == std::numeric_limits<std::uint64_t>::max())
+                << path << " " << size << ": " << pixels;
         }
     }
 }
