@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::uint64_t kLargestSide = std::uint64_t{1} << 32;
+constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
 
 std::uint64_t readBig(Bytes bytes, std::size_t at, std::size_t size) {
     std::uint64_t value = 0;
@@ -314,7 +316,7 @@ struct Box {
     Bytes body;
 };
 
-// The boxes directly inside `bytes`; stops at the first one that does not fit.
+// The boxes directly inside `bytes`; the last may be cut short.
 std::vector<Box> boxesIn(Bytes bytes) {
     std::vector<Box> boxes;
     std::size_t at = 0;
@@ -330,9 +332,12 @@ std::vector<Box> boxesIn(Bytes bytes) {
         } else if (size == 0) {
             size = bytes.size() - at;
         }
-        if (size < header || size > bytes.size() - at) {
+        if (size < header) {
             break;
         }
+        // libheif reads a box that claims more than its parent holds as far as the parent
+        // goes, and so is it read here.
+        size = std::min<std::uint64_t>(size, bytes.size() - at);
         boxes.push_back(
             Box{std::string_view(reinterpret_cast<const char*>(bytes.data() + at + 4), 4),
                 bytes.subspan(at + header, size - header)});
@@ -347,9 +352,41 @@ const Box* find(const std::vector<Box>& boxes, std::string_view type) {
     return found == boxes.end() ? nullptr : &*found;
 }
 
-// Item identifiers of the coded pictures, by codec ("av01" or "hvc1"), from iinf.
-std::map<std::uint64_t, std::string_view> codedItems(Bytes iinf) {
-    std::map<std::uint64_t, std::string_view> items;
+std::uint64_t saturatingAdd(std::uint64_t first, std::uint64_t second) {
+    return first > kUnbounded - second ? kUnbounded : first + second;
+}
+
+std::uint64_t saturatingProduct(std::uint64_t first, std::uint64_t second) {
+    return second != 0 && first > kUnbounded / second ? kUnbounded : first * second;
+}
+
+// Derived items libheif decodes from other items (their dimg references): a grid of tiles, an
+// overlay of pictures on a canvas, an identity (a transformed copy of one picture).
+bool isDerived(std::string_view type) {
+    return type == "grid" || type == "iovl" || type == "iden";
+}
+
+// The item types libheif 1.15 takes for images; any other as a derived image's input (a
+// 'jpeg', 'mime' or 'unci' item among them) makes it abort, an assertion in its decoder, so
+// such an input counts as unbounded.
+bool isImage(std::string_view type) {
+    return type == "hvc1" || type == "av01" || isDerived(type);
+}
+
+struct Item {
+    std::string_view type;
+    std::uint64_t claimedPixels = 0;  // its ispe
+    std::uint64_t codedPixels = 0;    // the streams of its configuration and of its data
+    std::size_t hevcLengthSize = 4;
+    std::vector<Bytes> extents;         // its data, in the file or in idat
+    std::vector<std::uint64_t> inputs;  // dimg
+};
+
+using Items = std::map<std::uint64_t, Item>;
+
+// Every item with its type, from iinf (item info entries of version 2 and later).
+Items itemsIn(Bytes iinf) {
+    Items items;
     if (iinf.size() < 4) {
         return items;
     }
@@ -367,20 +404,19 @@ std::map<std::uint64_t, std::string_view> codedItems(Bytes iinf) {
         if (body.size() < typeAt + 4) {
             continue;
         }
-        const std::string_view type(reinterpret_cast<const char*>(body.data() + typeAt), 4);
-        if (type == "av01" || type == "hvc1") {
-            items.emplace(readBig(body, 4, idSize), type);
-        }
+        items[readBig(body, 4, idSize)].type =
+            std::string_view(reinterpret_cast<const char*>(body.data() + typeAt), 4);
     }
     return items;
 }
 
-// The bytes of each wanted item, from iloc: file offsets, or offsets into idat.
-std::map<std::uint64_t, std::vector<std::uint8_t>> itemData(
-    Bytes file, Bytes iloc, Bytes idat, const std::map<std::uint64_t, std::string_view>& wanted) {
-    std::map<std::uint64_t, std::vector<std::uint8_t>> data;
+// Where the data of each coded or derived item lies, from iloc: file offsets, or offsets into
+// idat. With offsets, lengths and indexes of no bytes each extent names its whole source and
+// takes nothing from iloc: an item of more than one such extent (up to 65535) makes false, and
+// the file counts as unbounded.
+bool locateItemData(Bytes file, Bytes iloc, Bytes idat, Items& items) {
     if (iloc.size() < 6) {
-        return data;
+        return true;
     }
     const int version = iloc[0];
     const std::size_t offsetSize = iloc[4] >> 4;
@@ -398,42 +434,247 @@ std::map<std::uint64_t, std::vector<std::uint8_t>> itemData(
         return value;
     };
     const auto count = take(countSize);
-    for (std::uint64_t item = 0; count && item < *count; ++item) {
+    for (std::uint64_t entry = 0; count && entry < *count; ++entry) {
         const auto id = take(countSize);
         const auto method = version >= 1 ? take(2) : std::optional<std::uint64_t>(0);
         const auto reference = take(2);
         const auto base = take(baseSize);
         const auto extents = take(2);
         if (!id || !method || !reference || !base || !extents) {
-            return data;
+            return true;
         }
+        if (indexSize + offsetSize + lengthSize == 0 && *extents > 1) {
+            return false;
+        }
+        const auto found = items.find(*id);
+        Item* item = found == items.end() ? nullptr : &found->second;
+        const bool wanted = item != nullptr &&
+                            (item->type == "av01" || item->type == "hvc1" || isDerived(item->type));
         const Bytes source = (*method & 0x0f) == 1 ? idat : file;
-        std::vector<std::uint8_t> bytes;
         for (std::uint64_t extent = 0; extent < *extents; ++extent) {
             const auto index = take(indexSize);
             const auto offset = take(offsetSize);
             const auto length = take(lengthSize);
             if (!index || !offset || !length) {
-                return data;
+                return true;
             }
-            const std::uint64_t start = *base + *offset;
-            const std::uint64_t size =
-                *length == 0 && start <= source.size() ? source.size() - start : *length;
-            if (wanted.count(*id) != 0 && start <= source.size() && size <= source.size() - start) {
-                bytes.insert(bytes.end(), source.begin() + static_cast<std::ptrdiff_t>(start),
-                             source.begin() + static_cast<std::ptrdiff_t>(start + size));
+            const std::uint64_t start = saturatingAdd(*base, *offset);
+            if (!wanted || start > source.size()) {
+                continue;
             }
-        }
-        if (wanted.count(*id) != 0) {
-            data.emplace(*id, std::move(bytes));
+            // An extent past its source's end is read as far as the source goes.
+            const std::uint64_t size = *length == 0 ? source.size() - start : *length;
+            item->extents.push_back(
+                source.subspan(start, std::min<std::uint64_t>(size, source.size() - start)));
         }
     }
-    return data;
+    return true;
 }
+
+// The first `most` bytes of an item's data.
+std::vector<std::uint8_t> leadingBytes(const Item& item, std::uint64_t most) {
+    std::vector<std::uint8_t> bytes;
+    for (const Bytes extent : item.extents) {
+        const std::size_t size = std::min<std::uint64_t>(extent.size(), most - bytes.size());
+        bytes.insert(bytes.end(), extent.begin(),
+                     extent.begin() + static_cast<std::ptrdiff_t>(size));
+        if (bytes.size() == most) {
+            break;
+        }
+    }
+    return bytes;
+}
+
+// The largest size the coded streams of each item's data state, read once for each distinct
+// data: a writer can name one tile's data for several tiles. The items of a real file never
+// name more distinct bytes than the file holds; extents that overlap past that (each can name
+// the whole file again) would make the reading a bomb of its own, so then false.
+bool readCodedData(std::uint64_t fileSize, Items& items, std::optional<std::uint64_t>& largest) {
+    std::uint64_t budget = fileSize;
+    std::map<std::vector<std::pair<const std::uint8_t*, std::size_t>>, std::uint64_t> known;
+    for (auto& [id, item] : items) {
+        if (item.type != "av01" && item.type != "hvc1") {
+            continue;
+        }
+        std::vector<std::pair<const std::uint8_t*, std::size_t>> key;
+        std::uint64_t size = 0;
+        for (const Bytes extent : item.extents) {
+            key.emplace_back(extent.data(), extent.size());
+            size += extent.size();
+        }
+        if (const auto found = known.find(key); found != known.end()) {
+            item.codedPixels = std::max(item.codedPixels, found->second);
+            continue;
+        }
+        if (size > budget) {
+            return false;
+        }
+        budget -= size;
+        std::vector<std::uint8_t> joined;
+        Bytes data = item.extents.size() == 1 ? item.extents.front() : Bytes{};
+        if (item.extents.size() > 1) {
+            joined = leadingBytes(item, size);
+            data = joined;
+        }
+        std::optional<std::uint64_t> coded;
+        if (item.type == "av01") {
+            collectAv1(data, coded);
+        } else {
+            collectHevcUnits(data, item.hevcLengthSize, coded);
+        }
+        known.emplace(std::move(key), coded.value_or(0));
+        item.codedPixels = std::max(item.codedPixels, coded.value_or(0));
+        if (coded) {
+            largest = std::max(largest.value_or(0), *coded);
+        }
+    }
+    return true;
+}
+
+// The properties each item is associated with, from ipma: 1-based indexes into ipco.
+void associateProperties(Bytes ipma, const std::vector<Box>& properties, Items& items,
+                         std::optional<std::uint64_t>& largest) {
+    if (ipma.size() < 8) {
+        return;
+    }
+    const int version = ipma[0];
+    const bool wideIndexes = (ipma[3] & 1) != 0;
+    const std::uint64_t count = readBig(ipma, 4, 4);
+    std::size_t at = 8;
+    for (std::uint64_t entry = 0; entry < count; ++entry) {
+        const std::size_t idSize = version < 1 ? 2 : 4;
+        if (at + idSize + 1 > ipma.size()) {
+            return;
+        }
+        const std::uint64_t id = readBig(ipma, at, idSize);
+        const std::size_t associations = ipma[at + idSize];
+        at += idSize + 1;
+        const std::size_t indexSize = wideIndexes ? 2 : 1;
+        if (at + associations * indexSize > ipma.size()) {
+            return;
+        }
+        const auto found = items.find(id);
+        for (std::size_t association = 0; association < associations; ++association) {
+            const std::uint64_t index =
+                readBig(ipma, at, indexSize) & (wideIndexes ? 0x7fff : 0x7f);
+            at += indexSize;
+            if (found == items.end() || index == 0 || index > properties.size()) {
+                continue;
+            }
+            Item& item = found->second;
+            const Box& property = properties[index - 1];
+            if (property.type == "ispe" && property.body.size() >= 12) {
+                item.claimedPixels =
+                    saturatingProduct(readBig(property.body, 4, 4), readBig(property.body, 8, 4));
+                largest = std::max(largest.value_or(0), item.claimedPixels);
+            } else if (property.type == "av1C" && property.body.size() > 4) {
+                std::optional<std::uint64_t> coded;
+                collectAv1(property.body.subspan(4), coded);
+                item.codedPixels = std::max(item.codedPixels, coded.value_or(0));
+            } else if (property.type == "hvcC") {
+                std::optional<std::uint64_t> coded;
+                item.hevcLengthSize = collectHevcConfiguration(property.body, coded);
+                item.codedPixels = std::max(item.codedPixels, coded.value_or(0));
+            }
+        }
+    }
+}
+
+// The inputs of every derived item, from iref's dimg references.
+void readInputs(Bytes iref, Items& items) {
+    if (iref.size() < 4) {
+        return;
+    }
+    const std::size_t idSize = iref[0] == 0 ? 2 : 4;
+    for (const Box& reference : boxesIn(iref.subspan(4))) {
+        if (reference.type != "dimg" || reference.body.size() < idSize + 2) {
+            continue;
+        }
+        const auto found = items.find(readBig(reference.body, 0, idSize));
+        if (found == items.end()) {
+            continue;
+        }
+        const std::uint64_t count = readBig(reference.body, idSize, 2);
+        for (std::uint64_t input = 0;
+             input < count && idSize + 2 + (input + 1) * idSize <= reference.body.size(); ++input) {
+            found->second.inputs.push_back(
+                readBig(reference.body, idSize + 2 + input * idSize, idSize));
+        }
+    }
+}
+
+// The output size a grid or an overlay states in its own data: after version and flags, a
+// grid has rows - 1 and columns - 1, an overlay four 16-bit fill colour channels; then both
+// have the output width and height, 32 bits each when flags & 1, else 16.
+std::optional<std::uint64_t> derivedOutputPixels(const Item& item) {
+    constexpr std::size_t kLongestFields = 2 + 4 * 2 + 2 * 4;  // an overlay's, 32-bit sizes
+    if (item.type != "grid" && item.type != "iovl") {
+        return std::nullopt;
+    }
+    // Fields that cannot all be read here libheif may still read, from past the data's end:
+    // a grid's output is then not known, and counts as unbounded.
+    const std::vector<std::uint8_t> data = leadingBytes(item, kLongestFields);
+    if (data.size() < 2) {
+        return kUnbounded;
+    }
+    const std::size_t fieldSize = (data[1] & 1) != 0 ? 4 : 2;
+    const std::size_t at = item.type == "grid" ? 4 : 2 + 4 * 2;
+    if (data.size() < at + 2 * fieldSize) {
+        return kUnbounded;
+    }
+    return saturatingProduct(readBig(data, at, fieldSize),
+                             readBig(data, at + fieldSize, fieldSize));
+}
+
+// The pixels decoding an item takes: its own claimed, coded or output size, and for a derived
+// item the pixels of every input, each decoded in full before it is placed or copied. An input
+// reached again while it is being decoded (a reference cycle) or nested past any real file's
+// depth counts as unbounded.
+class DecodedPixels {
+  public:
+    explicit DecodedPixels(const Items& items) : items_(items) {}
+
+    std::uint64_t of(std::uint64_t id, int depth) {
+        constexpr int kDeepestNesting = 16;
+        const auto found = items_.find(id);
+        if (found == items_.end()) {
+            return 0;
+        }
+        if (const auto known = known_.find(id); known != known_.end()) {
+            return known->second;
+        }
+        if (depth > kDeepestNesting || !open_.insert(id).second) {
+            return kUnbounded;
+        }
+        const Item& item = found->second;
+        std::uint64_t pixels = std::max(item.claimedPixels, item.codedPixels);
+        if (isDerived(item.type)) {
+            pixels = std::max(pixels, derivedOutputPixels(item).value_or(0));
+            // Without inputs read here libheif might still find some (its reading of a damaged
+            // file can differ): not a picture this parser can vouch for.
+            std::uint64_t inputs = item.inputs.empty() ? kUnbounded : 0;
+            for (const std::uint64_t input : item.inputs) {
+                const auto found = items_.find(input);
+                inputs = found == items_.end() || !isImage(found->second.type)
+                             ? kUnbounded
+                             : saturatingAdd(inputs, of(input, depth + 1));
+            }
+            pixels = std::max(pixels, inputs);
+        }
+        open_.erase(id);
+        known_.emplace(id, pixels);
+        return pixels;
+    }
+
+  private:
+    const Items& items_;
+    std::map<std::uint64_t, std::uint64_t> known_;
+    std::set<std::uint64_t> open_;
+};
 
 }  // namespace
 
-std::optional<std::uint64_t> largestCodedPixels(Bytes file) {
+std::optional<std::uint64_t> largestDecodedPixels(Bytes file) {
     std::optional<std::uint64_t> largest;
     const std::vector<Box> top = boxesIn(file);
     const Box* meta = find(top, "meta");
@@ -441,32 +682,48 @@ std::optional<std::uint64_t> largestCodedPixels(Bytes file) {
         return largest;
     }
     const std::vector<Box> inMeta = boxesIn(meta->body.subspan(4));
-    std::size_t hevcLengthSize = 4;
-    if (const Box* properties = find(inMeta, "iprp")) {
-        const std::vector<Box> inProperties = boxesIn(properties->body);
-        if (const Box* container = find(inProperties, "ipco")) {
-            for (const Box& property : boxesIn(container->body)) {
-                if (property.type == "av1C" && property.body.size() > 4) {
-                    collectAv1(property.body.subspan(4), largest);
-                } else if (property.type == "hvcC") {
-                    hevcLengthSize = collectHevcConfiguration(property.body, largest);
-                }
+    const Box* info = find(inMeta, "iinf");
+    Items items = info != nullptr ? itemsIn(info->body) : Items{};
+    // Every codec configuration counts, associated with an item or not.
+    std::vector<Box> properties;
+    const Box* associations = nullptr;
+    if (const Box* container = find(inMeta, "iprp")) {
+        const std::vector<Box> inContainer = boxesIn(container->body);
+        if (const Box* propertyBoxes = find(inContainer, "ipco")) {
+            properties = boxesIn(propertyBoxes->body);
+        }
+        if (const Box* found = find(inContainer, "ipma")) {
+            associations = found;
+        }
+        for (const Box& property : properties) {
+            if (property.type == "av1C" && property.body.size() > 4) {
+                collectAv1(property.body.subspan(4), largest);
+            } else if (property.type == "hvcC") {
+                collectHevcConfiguration(property.body, largest);
             }
         }
+        if (associations != nullptr) {
+            associateProperties(associations->body, properties, items, largest);
+        }
     }
-    const Box* info = find(inMeta, "iinf");
-    const Box* locations = find(inMeta, "iloc");
-    if (info == nullptr || locations == nullptr) {
-        return largest;
+    if (const Box* references = find(inMeta, "iref")) {
+        readInputs(references->body, items);
     }
-    const Box* inlineData = find(inMeta, "idat");
-    const auto items = codedItems(info->body);
-    for (const auto& [id, bytes] : itemData(
-             file, locations->body, inlineData != nullptr ? inlineData->body : Bytes{}, items)) {
-        if (items.at(id) == "av01") {
-            collectAv1(bytes, largest);
-        } else {
-            collectHevcUnits(bytes, hevcLengthSize, largest);
+    if (const Box* locations = find(inMeta, "iloc")) {
+        const Box* inlineData = find(inMeta, "idat");
+        if (!locateItemData(file, locations->body,
+                            inlineData != nullptr ? inlineData->body : Bytes{}, items)) {
+            return kUnbounded;
+        }
+    }
+    if (!readCodedData(file.size(), items, largest)) {
+        return kUnbounded;
+    }
+    DecodedPixels decoded(items);
+    for (const auto& [id, item] : items) {
+        const std::uint64_t pixels = decoded.of(id, 0);
+        if (pixels > 0) {
+            largest = std::max(largest.value_or(0), pixels);
         }
     }
     return largest;

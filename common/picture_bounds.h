@@ -17,4 +17,10 @@ inline constexpr std::uint64_t kMostPictureFileBytes = std::uint64_t{2} << 30;
 // any pixel is decoded: a small file can claim hundreds of megapixels.
 inline constexpr std::uint64_t kMostDecodedPixels = 250'000'000;
 
+// libheif refuses an image whose width or height reaches this, a grid's or an overlay's output
+// size included: its own default, which libvips (pixfetch) leaves in place and glyphscan sets.
+// A side limit cannot hold a pixel bound (25000 x 25000 passes it); the HEIF size parser
+// holds that.
+inline constexpr int kLongestHeifSide = 32768;
+
 }  // namespace lumetra

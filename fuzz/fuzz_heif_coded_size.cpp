@@ -6,6 +6,6 @@
 #include "common/heif_coded_size.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static_cast<void>(lumetra::largestCodedPixels(std::span(data, size)));
+    static_cast<void>(lumetra::largestDecodedPixels(std::span(data, size)));
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang-14, ASan + UBSan) and runs one or all of them.
 #   fuzz/run.sh TARGET SECONDS   one target, e.g. fuzz/run.sh fuzz_export_naming 600
-#   fuzz/run.sh all SECONDS      every target at once, each for SECONDS
+#   fuzz/run.sh all SECONDS      every target for SECONDS, four at a time
+#                                (LUMETRA_FUZZ_PARALLEL sets how many)
 #   fuzz/run.sh TARGET|all replay
 #                                every committed input once (-runs=0 over the seed folders and
 #                                fuzz/regressions/TARGET), no new inputs: what scripts/test.sh runs
@@ -27,10 +28,13 @@ build=${LUMETRA_FUZZ_BUILD:-build-fuzz}
 
 # Per target: the libFuzzer options and where its seeds come from. Pictures are cut to a small
 # max_len with a per-input time-out, so that one slow input shows as a finding, not a stall.
+# Every target, in fuzzing and in the replay alike, runs under a 1 GB memory limit (resident
+# size, and any one allocation): both programs refuse a picture over 250 megapixels from its
+# headers, so an input of at most 64 KB that takes more is a memory bomb that got through.
 declare -A options seeds
-options[fuzz_bounded_image_data]="-max_len=65536 -timeout=10 -rss_limit_mb=2048"
+options[fuzz_bounded_image_data]="-max_len=65536 -timeout=10"
 seeds[fuzz_bounded_image_data]="pixfetch/export/tests/fixtures pixfetch/export_io/tests/fixtures/orientation
-  tests/hostile/fixtures"
+  tests/hostile/fixtures common/tests/fixtures"
 options[fuzz_export_naming]="-max_len=512 -timeout=5"
 seeds[fuzz_export_naming]="fuzz/seeds/fuzz_export_naming"
 options[fuzz_picker_result_read]="-max_len=4096 -timeout=5"
@@ -41,9 +45,9 @@ options[fuzz_portal_uris]="-max_len=4096 -timeout=5"
 seeds[fuzz_portal_uris]="fuzz/seeds/fuzz_portal_uris"
 options[fuzz_portal_response]="-max_len=4096 -timeout=5"
 seeds[fuzz_portal_response]="fuzz/seeds/fuzz_portal_response"
-options[fuzz_glyphscan_decode]="-max_len=65536 -timeout=10 -rss_limit_mb=2048"
+options[fuzz_glyphscan_decode]="-max_len=65536 -timeout=10"
 seeds[fuzz_glyphscan_decode]="glyphscan/tests/fixtures pixfetch/export/tests/fixtures
-  pixfetch/export_io/tests/fixtures/orientation tests/hostile/fixtures"
+  pixfetch/export_io/tests/fixtures/orientation tests/hostile/fixtures common/tests/fixtures"
 options[fuzz_heif_coded_size]="-max_len=65536 -timeout=5"
 seeds[fuzz_heif_coded_size]="common/tests/fixtures glyphscan/tests/fixtures pixfetch/export/tests/fixtures"
 options[fuzz_recognition_result_read]="-max_len=4096 -timeout=5"
@@ -51,6 +55,7 @@ seeds[fuzz_recognition_result_read]="fuzz/seeds/fuzz_recognition_result_read"
 # Inputs that once failed, kept so that every replay runs them again.
 for target in "${!seeds[@]}"; do
   seeds[$target]+=" fuzz/regressions/$target"
+  options[$target]+=" -rss_limit_mb=1024"
 done
 all_targets=(fuzz_bounded_image_data fuzz_export_naming fuzz_picker_result_read
   fuzz_picker_files_list fuzz_portal_uris fuzz_portal_response fuzz_glyphscan_decode
@@ -86,11 +91,13 @@ prepare_corpus() {
 }
 
 # Runs TARGET with its options and the rest of the arguments, output into LOG. Leak reports fail
-# the run; library-internal one-time allocations are suppressed by name.
+# the run; library-internal one-time allocations are suppressed by name. GLib's slice allocator
+# is off, so that a GLib or libvips object that leaks is a block of its own that LeakSanitizer
+# sees, with where it was made, instead of a piece of a slab.
 run_fuzzer() {
   local target=$1 log=$2
   shift 2
-  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+  G_SLICE=always-malloc ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
     LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/fuzz/$target" ${options[$target]} "$@" >"$log" 2>&1
@@ -118,15 +125,25 @@ replay_target() {
   return "$status"
 }
 
-# Prints a target's line with its verdict and, when it failed, the first error of its log.
+# Prints a target's line with its verdict and, when it failed, the first lines of the report
+# (libFuzzer's, a sanitizer's or a runtime error's, from its first line on) and where the input
+# was written.
 report() {
-  local status=$1 line=$2 log=$3
+  local status=$1 line=$2 log=$3 first
   if ((status == 0)); then
     echo "$line ok"
     return 0
   fi
   echo "$line FAILED"
-  grep -m1 -E 'ERROR|SUMMARY|runtime error|Test unit written' "$log" >&2 || true
+  first=$(grep -n -m1 -E '^==[0-9]+== ?ERROR|^ERROR: libFuzzer|runtime error|^SUMMARY' "$log" |
+    cut -d: -f1 || true)
+  if [[ -n $first ]]; then
+    tail -n +"$first" "$log" | head -n 20 | sed 's/^/fuzz:   /' >&2
+  else
+    echo "fuzz:   (no report in the log; its last lines:)" >&2
+    tail -n 10 "$log" | sed 's/^/fuzz:   /' >&2
+  fi
+  grep -m1 -E 'Test unit written|^artifact_prefix' "$log" | sed 's/^/fuzz:   /' >&2 || true
   echo "fuzz: see $log" >&2
   return 1
 }
@@ -148,20 +165,25 @@ if [[ $seconds == replay ]]; then
   exit "$failed"
 fi
 
-declare -A pids
-for target in "${targets[@]}"; do
-  prepare_corpus "$target"
-  run_target "$target" &
-  pids[$target]=$!
-done
-
-for target in "${targets[@]}"; do
-  log=$build/logs/$target.log
-  status=0
-  wait "${pids[$target]}" || status=$?
-  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  report "$status" \
-    "fuzz: $target ${seconds}s executions=${executions:-?} corpus=$(ls "$build/corpus/$target" | wc -l)" \
-    "$log" || failed=1
+# At most LUMETRA_FUZZ_PARALLEL targets (4 unless set) run at once, each on one core.
+parallel=${LUMETRA_FUZZ_PARALLEL:-4}
+for ((first = 0; first < ${#targets[@]}; first += parallel)); do
+  wave=("${targets[@]:first:parallel}")
+  declare -A pids=()
+  for target in "${wave[@]}"; do
+    prepare_corpus "$target"
+    run_target "$target" &
+    pids[$target]=$!
+  done
+  for target in "${wave[@]}"; do
+    log=$build/logs/$target.log
+    status=0
+    wait "${pids[$target]}" || status=$?
+    executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    coverage=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1 | sed -n 's/.* cov: \([0-9]*\) ft: \([0-9]*\).*/cov=\1 ft=\2/p')
+    report "$status" \
+      "fuzz: $target ${seconds}s executions=${executions:-?} ${coverage:-cov=?} corpus=$(ls "$build/corpus/$target" | wc -l)" \
+      "$log" || failed=1
+  done
 done
 exit "$failed"

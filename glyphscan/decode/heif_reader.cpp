@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/heif_coded_size.h"
+#include "common/picture_bounds.h"
 #include "glyphscan/decode/interleaved_pixels.h"
 
 namespace glyphscan {
@@ -34,16 +35,21 @@ bool looksLikeHeif(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<Picture> readHeif(std::span<const std::uint8_t> bytes, std::uint64_t mostPixels) {
-    const std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
-    if (!context || heif_context_read_from_memory_without_copy(context.get(), bytes.data(),
-                                                               bytes.size(), nullptr)
-                            .code != heif_error_Ok) {
+    // Every item's size, derived images' output and inputs included, before libheif reads
+    // the file: libheif allocates a grid's or an overlay's output whole from the sizes its
+    // data states, whatever the container claims, and decodes a stream at its own size.
+    const auto largest = lumetra::largestDecodedPixels(bytes);
+    if (largest && *largest > mostPixels) {
         return std::nullopt;
     }
-    // The coded streams state their own sizes, which libheif does not compare with the
-    // container's: a file claiming 100 x 100 could decode 16384 x 16384.
-    const auto coded = lumetra::largestCodedPixels(bytes);
-    if (coded && *coded > mostPixels) {
+    const std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+    if (!context) {
+        return std::nullopt;
+    }
+    heif_context_set_maximum_image_size_limit(context.get(), lumetra::kLongestHeifSide);
+    if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
+                                                   nullptr)
+            .code != heif_error_Ok) {
         return std::nullopt;
     }
     heif_image_handle* primary = nullptr;

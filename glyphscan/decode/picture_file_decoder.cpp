@@ -1,6 +1,7 @@
 #include "glyphscan/decode/picture_file_decoder.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -8,11 +9,13 @@
 #include "common/bounded_file.h"
 #include "common/picture_bounds.h"
 #include "glyphscan/decode/bmp_reader.h"
+#include "glyphscan/decode/gif_first_image.h"
 #include "glyphscan/decode/gif_transparency.h"
 #include "glyphscan/decode/heif_reader.h"
 #include "glyphscan/decode/interleaved_pixels.h"
 #include "glyphscan/decode/leptonica_quiet.h"
 #include "glyphscan/decode/pix_handle.h"
+#include "glyphscan/decode/stored_data_bound.h"
 #include "glyphscan/decode/webp_reader.h"
 #include "glyphscan/process/quiet_standard_error.h"
 
@@ -54,9 +57,8 @@ void markGifTransparency(PIX* pix, std::span<const std::uint8_t> bytes) {
     }
 }
 
-bool claimsTooManyPixels(l_int32 width, l_int32 height) {
-    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
-           kMostDecodedPixels;
+bool claimsTooManyPixels(std::uint64_t width, std::uint64_t height) {
+    return width * height > kMostDecodedPixels;  // each side is at most 2^31 or 2^16
 }
 
 // An 8-bit gray or 32-bit Leptonica picture as a Picture; one with alpha is composited onto the
@@ -105,10 +107,34 @@ Picture pictureOf(PIX* pix) {
 // decoded, since a small file can claim hundreds of megapixels, and the decoded copies and the
 // recogniser's own would take gigabytes.
 std::optional<Picture> readWithLeptonica(std::span<const std::uint8_t> bytes) {
+    // A GIF goes to Leptonica cut after its first image, which is held to the bound first.
+    std::vector<std::uint8_t> firstGifImage;
+    if (looksLikeGif(bytes)) {
+        const auto first = gifFirstImage(bytes);
+        if (!first || claimsTooManyPixels(first->width, first->height) ||
+            claimsTooManyPixels(first->screenWidth, first->screenHeight)) {
+            return std::nullopt;
+        }
+        constexpr std::uint8_t kTrailer = 0x3B;
+        firstGifImage.assign(bytes.begin(),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(first->end));
+        firstGifImage.push_back(kTrailer);
+        bytes = firstGifImage;
+    }
     l_int32 format = 0, width = 0, height = 0, bitsPerSample = 0, samplesPerPixel = 0, colormap = 0;
     if (pixReadHeaderMem(bytes.data(), bytes.size(), &format, &width, &height, &bitsPerSample,
                          &samplesPerPixel, &colormap) != 0 ||
-        claimsTooManyPixels(width, height)) {
+        width < 0 || height < 0 ||
+        claimsTooManyPixels(static_cast<std::uint64_t>(width),
+                            static_cast<std::uint64_t>(height))) {
+        return std::nullopt;
+    }
+    // Leptonica allocates the whole picture before it reads a sample; a file too short for
+    // what its header claims is refused first.
+    if (width > 0 && height > 0 &&
+        !storedDataCanHold(bytes, HeaderClaim{format, static_cast<std::uint64_t>(width),
+                                              static_cast<std::uint64_t>(height), bitsPerSample,
+                                              samplesPerPixel})) {
         return std::nullopt;
     }
     // For files with several images Leptonica's memory reader returns the first one.
@@ -128,7 +154,7 @@ std::optional<Picture> readWithLeptonica(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-PictureFileDecoder::PictureFileDecoder() {
+PictureFileDecoder::PictureFileDecoder(DecoderMessages messages) : messages_(messages) {
     silenceLeptonica();
 }
 
@@ -147,7 +173,10 @@ std::optional<Picture> PictureFileDecoder::decodeBytes(std::span<const std::uint
     if (bytes.empty()) {
         return std::nullopt;
     }
-    const QuietStandardError quiet;
+    std::optional<QuietStandardError> quiet;
+    if (messages_ == DecoderMessages::quieted) {
+        quiet.emplace();
+    }
     // HEIF, WebP and direct-colour BMP go to their own readers; everything else to Leptonica.
     if (looksLikeHeif(bytes)) {
         return readHeif(bytes, kMostDecodedPixels);

@@ -126,6 +126,22 @@ INSTANTIATE_TEST_SUITE_P(
                             commonFixture("stream_268_megapixels_claims_100.avif")};
                     },
                     kUndecodable},
+        // Derived images whose own data states a larger output than their container claims:
+        // an overlay canvas of 25444 x 29594 under 300 x 200 (4.4 GB and 12 s before it was
+        // refused after decoding) and a photo's grid with its output fields set to 16000 x
+        // 16000 (1.5 GB). tests/hostile holds the other derived cases, for both programs.
+        FailureCase{"heic_overlay_canvas_larger_than_its_claim",
+                    [](const auto&) {
+                        return std::vector<std::string>{
+                            commonFixture("overlay_canvas_25444x29594_claims_300x200.heic")};
+                    },
+                    kUndecodable},
+        FailureCase{"heic_grid_output_larger_than_its_claim",
+                    [](const auto&) {
+                        return std::vector<std::string>{
+                            commonFixture("grid_output_16000_square_claims_512.heic")};
+                    },
+                    kUndecodable},
         // A sparse file over the 2 GiB bound that a PNG begins: refused from its size, unread.
         FailureCase{"larger_than_the_file_bound",
                     [](const TemporaryDirectory& scratch) {
@@ -205,6 +221,20 @@ INSTANTIATE_TEST_SUITE_P(
         RecognitionCase{"light_ink_gif", "light_ink_transparent.gif", {"Light ink text"}},
         RecognitionCase{"light_ink_avif", "light_ink_transparent.avif", {"Light ink text"}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A grid of 2 x 2 HEVC tiles of 256 x 256 with the text across all four: read as one picture.
+TEST(Glyphscan, HeicGridIsReadAsTheWholePicture) {
+    const ProcessOutcome outcome = runGlyphscan({commonFixture("grid_2x2_tiles_256.heic")});
+    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_EQ(outcome.exitStatus, 0);
+    const auto document = readRecognitionDocument(outcome.standardOutput);
+    ASSERT_TRUE(document.hasValue()) << outcome.standardOutput;
+    std::vector<std::string> texts;
+    for (const RecognizedToken& token : document.value().tokens()) {
+        texts.push_back(token.text());
+    }
+    EXPECT_EQ(texts, std::vector<std::string>{"Grid photo text"});
+}
 
 TEST(Glyphscan, BoxesHaveTheirOriginAtTheLowerLeft) {
     const ProcessOutcome outcome = runGlyphscan({fixture("top_and_bottom.png")});

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/heif_coded_size.h"
+#include "common/jpeg_data_bound.h"
 #include "common/picture_bounds.h"
 
 #include "pixfetch/export/bounded_image_data.h"
@@ -133,17 +134,26 @@ bool withinDecodeBound(VipsImage* header) {
 
 // A HEIF's coded stream states its own size, which libheif decodes without comparing it with
 // the container's: 3 KB claiming 100 x 100 can decode 16384 x 16384 (1.6 GB here, and the
-// export runs several pictures at once). The pixels the streams state, when they can be read.
+// export runs several pictures at once); a grid's or an overlay's own data states the output
+// size libheif allocates, whatever the container claims. The pixels the largest item takes,
+// when its sizes can be read.
 std::optional<std::uint64_t> codedPixels(std::span<const std::uint8_t> data, const char* loader) {
     if (loader == nullptr || std::string_view(loader) != "VipsForeignLoadHeifBuffer") {
         return std::nullopt;
     }
-    return lumetra::largestCodedPixels(data);
+    return lumetra::largestDecodedPixels(data);
 }
 
 bool withinCodedBound(std::span<const std::uint8_t> data, const char* loader) {
     const std::optional<std::uint64_t> coded = codedPixels(data, loader);
     return !coded || *coded <= kMostDecodedPixels;
+}
+
+// A JPEG too small for the picture its frame header claims is refused before libvips
+// allocates the picture and fills what the data lacks with grey (common/jpeg_data_bound.h).
+bool withinDataBound(std::span<const std::uint8_t> data, const char* loader) {
+    return loader == nullptr || std::string_view(loader) != "VipsForeignLoadJpegBuffer" ||
+           lumetra::jpegDataCanHold(data);
 }
 
 bool isCmyk(VipsImage* image) {
@@ -229,7 +239,9 @@ ImageReference thumbnailOf(std::span<const std::uint8_t> data, int longestSide) 
             // Opening reads the header only; the pixels are decoded by the thumbnail below.
             ImageReference header(
                 vips_image_new_from_buffer(data.data(), data.size(), "", nullptr));
-            if (!header || !withinDecodeBound(header.get())) return {};
+            if (!header || !withinDecodeBound(header.get()) || !withinDataBound(data, loader)) {
+                return {};
+            }
             if (isCmyk(header.get())) {
                 return cmykThumbnail(data, header.get(),
                                      std::string_view(loader) == "VipsForeignLoadJpegBuffer",
@@ -421,7 +433,7 @@ WorkingBytes VipsCodec::workingBytes(std::span<const std::uint8_t> data, int lon
                               ? nullptr
                               : vips_image_new_from_buffer(data.data(), data.size(), "", nullptr));
     vips_error_clear();
-    if (!header || !withinDecodeBound(header.get())) return {};
+    if (!header || !withinDecodeBound(header.get()) || !withinDataBound(data, loader)) return {};
     const std::optional<std::uint64_t> coded = codedPixels(data, loader);
     if (coded && *coded > kMostDecodedPixels) return {};
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace lumetra::testing {
@@ -85,6 +86,55 @@ std::vector<std::uint8_t> pngDecompressionBomb(std::uint32_t width, std::uint32_
     std::vector<std::uint8_t> row(1 + (width + 7) / 8, 0);  // filter byte, then the bits
     auto data = deflateRepeatedRow(row, height, Z_BEST_COMPRESSION);
     return assemblePng(headerChunk(width, height, 1, 0), &data);
+}
+
+std::vector<std::uint8_t> ppmWithHeaderOnly(std::uint32_t width, std::uint32_t height) {
+    const std::string header =
+        "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    std::vector<std::uint8_t> bytes(header.begin(), header.end());
+    bytes.resize(bytes.size() + 100);
+    return bytes;
+}
+
+std::vector<std::uint8_t> packBitsTiffCutShort(std::uint32_t width, std::uint32_t height) {
+    // Little-endian words, then one directory of 9 entries: the strip follows at byte 122.
+    std::vector<std::uint8_t> bytes = {'I', 'I', 42, 0, 8, 0, 0, 0, 9, 0};
+    const auto word = [&bytes](std::uint32_t value, int size) {
+        for (int index = 0; index < size; ++index) {
+            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * index)));
+        }
+    };
+    const std::uint32_t stripBytes = 4096;
+    const std::uint32_t entries[][3] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},
+                                        {259, 3, 32773}, {262, 3, 2},      {273, 4, 122},
+                                        {277, 3, 3},     {278, 4, height}, {279, 4, stripBytes}};
+    for (const auto& [tag, type, value] : entries) {
+        word(tag, 2);
+        word(type, 2);
+        word(1, 4);
+        word(value, 4);
+    }
+    word(0, 4);
+    // Runs of 128 zero bytes, two bytes each: 256 KB of a picture that needs hundreds of MB.
+    for (std::uint32_t run = 0; run < stripBytes / 2; ++run) {
+        bytes.push_back(0x81);
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> withJpegFrameOf(std::vector<std::uint8_t> jpeg, std::uint16_t width,
+                                          std::uint16_t height) {
+    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+        if (jpeg[at] == 0xFF && jpeg[at + 1] >= 0xC0 && jpeg[at + 1] <= 0xC2) {
+            jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[at + 6] = static_cast<std::uint8_t>(height);
+            jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[at + 8] = static_cast<std::uint8_t>(width);
+            return jpeg;
+        }
+    }
+    throw std::runtime_error("no frame header");
 }
 
 std::vector<std::uint8_t> pngOfNoise(std::uint32_t width, std::uint32_t height,

@@ -14,6 +14,16 @@ std::vector<std::uint8_t> pngWithHeaderOnly(std::uint32_t width, std::uint32_t h
 // width × height pixels.
 std::vector<std::uint8_t> pngDecompressionBomb(std::uint32_t width, std::uint32_t height);
 
+// A binary PPM header claiming width × height, then 100 bytes of samples.
+std::vector<std::uint8_t> ppmWithHeaderOnly(std::uint32_t width, std::uint32_t height);
+
+// An 8-bit RGB PackBits TIFF claiming width × height over one strip of 4 KB.
+std::vector<std::uint8_t> packBitsTiffCutShort(std::uint32_t width, std::uint32_t height);
+
+// The JPEG with its first frame header claiming width × height.
+std::vector<std::uint8_t> withJpegFrameOf(std::vector<std::uint8_t> jpeg, std::uint16_t width,
+                                          std::uint16_t height);
+
 // A valid 8-bit RGB PNG of random pixels, stored without compression, so that it is big and
 // slow to convert but fast to make.
 std::vector<std::uint8_t> pngOfNoise(std::uint32_t width, std::uint32_t height, std::uint32_t seed);

@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path fixtures = LUMETRA_HOSTILE_FIXTURES;
+const fs::path commonFixtures = LUMETRA_COMMON_FIXTURES;
 
 // Where pixfetch lets go of the file. A file it cannot read never becomes a source, so the
 // good picture after it is source 1; one it cannot convert keeps its position.
@@ -34,6 +35,10 @@ struct HostileFile {
 // Test names and failure messages show the file's name instead of its bytes.
 void PrintTo(const HostileFile& file, std::ostream* out) {
     *out << file.name;
+}
+
+std::function<void(const fs::path& where)> copyOfCommon(const char* name) {
+    return [name](const fs::path& where) { fs::copy_file(commonFixtures / name, where); };
 }
 
 std::vector<std::uint8_t> firstHalfOf(const fs::path& picture) {
@@ -68,6 +73,43 @@ const HostileFile hostileFiles[] = {
      [](const fs::path& where) {
          fs::copy_file(fixtures / "gif_claiming_a_65535_square_frame.gif", where);
      }},
+    // 225 megapixels claimed over a few bytes of samples, which glyphscan's decoder would
+    // allocate whole before reading them (900 MB for the PPM; the TIFF decoded, damaged, in
+    // 2.4 GB): refused from the file's size.
+    {"ppm_header_of_15000_by_15000_without_data", PixfetchHandling::skippedWhenConverted,
+     [](const fs::path& where) { writeFileBytes(where, ppmWithHeaderOnly(15000, 15000)); }},
+    {"packbits_tiff_of_15000_by_15000_cut_short", PixfetchHandling::skippedWhenConverted,
+     [](const fs::path& where) { writeFileBytes(where, packBitsTiffCutShort(15000, 15000)); }},
+    // The small photo's frame header claiming 15000 x 15000: the decoders allocate it and fill
+    // what the data lacks with grey (pixfetch exported it). Refused from the file's size.
+    {"jpeg_frame_of_15000_by_15000_over_a_small_photo", PixfetchHandling::skippedWhenConverted,
+     [](const fs::path& where) {
+         writeFileBytes(where,
+                        withJpegFrameOf(readFileBytes(fixtures / "photo.jpg"), 15000, 15000));
+     }},
+    // HEIF derived images, refused from the sizes the file states before libheif decodes
+    // anything (made by common/tests/fixtures/make_fixtures.py). An overlay canvas of 25444 x
+    // 29594 under an ispe of 300 x 200, and an identity item of it as the primary image:
+    {"heic_overlay_canvas_of_753_megapixels", PixfetchHandling::skippedWhenConverted,
+     copyOfCommon("overlay_canvas_25444x29594_claims_300x200.heic")},
+    {"heic_identity_of_that_overlay", PixfetchHandling::skippedWhenConverted,
+     copyOfCommon("identity_of_overlay_canvas_25444x29594.heic")},
+    // A photo's grid with its output fields set to 16000 x 16000 under an ispe of 512 x 512.
+    {"heic_grid_output_of_256_megapixels", PixfetchHandling::skippedWhenConverted,
+     copyOfCommon("grid_output_16000_square_claims_512.heic")},
+    // Output 512 x 512 over sixteen references to one 4096 x 4096 tile, each decoded whole.
+    {"heic_grid_of_268_megapixels_of_tiles", PixfetchHandling::skippedWhenConverted,
+     copyOfCommon("grid_of_16_tiles_4096_square_output_512.heic")},
+    {"heic_grid_naming_itself", PixfetchHandling::skippedWhenConverted,
+     copyOfCommon("grid_naming_itself.heic")},
+    // libheif 1.15 aborts on an identity item whose input is no image (found by fuzzing).
+    {"heic_identity_of_no_image", PixfetchHandling::skippedWhenConverted,
+     copyOfCommon("identity_of_no_image.heic")},
+    {"heic_identity_of_a_jpeg_item", PixfetchHandling::skippedWhenConverted,
+     copyOfCommon("identity_of_a_jpeg_item.heic")},
+    // 40 megapixels, within the pixel bound, 40000 wide: over libheif's side limit in both.
+    {"heic_overlay_canvas_40000_wide", PixfetchHandling::skippedWhenConverted,
+     copyOfCommon("overlay_canvas_40000x1000.heic")},
     {"svg", PixfetchHandling::skippedWhenConverted,
      [](const fs::path& where) {
          std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"

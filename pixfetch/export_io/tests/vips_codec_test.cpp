@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                   200,
                   "image/png",
                   {}},
+        // 2 x 2 HEVC tiles of 256 x 256, black text on white across all four.
+        ShapeCase{
+            "heic_grid_tiles_assembled", "grid_2x2_tiles_256.heic", 512, 512, "image/png", {}},
         ShapeCase{"gif_first_frame", "two_frames.gif", 60, 40, "image/png", {255, 0, 0}},
         ShapeCase{"tiff_first_page", "two_pages.tif", 300, 200, "image/png", {255, 0, 0}},
         ShapeCase{"p3_brought_to_srgb", "p3_tagged.png", 64, 64, "image/png", {200, 80, 40}}),
