@@ -24,6 +24,12 @@ inline constexpr int mostThreadsPerPicture = 2;
 // in 0.62 s on one, 0.38 s on two, 0.24 s on four and 0.17 s on eight threads.
 inline constexpr int mostDecoderThreadsPerPicture = 4;
 
+// The threads that decode one grid's tiles, at most (libheif's, one tile to a thread at a time):
+// the tiles are independent of each other, but libheif turns the pasted tiles into RGB on one
+// thread afterwards, so a noisy 4032 x 3024 grid decodes in 1.33 s on one, 0.53 s on four, 0.42 s
+// on eight and 0.45 s on twelve tile threads.
+inline constexpr int mostTileThreadsPerPicture = 8;
+
 // How one call of materialize converts its pictures.
 struct ExportPlan {
     int workers = 1;                // pictures converted at the same time, at most
@@ -38,10 +44,11 @@ struct ExportPlan {
 // than all of it only when it is alone). The cores are shared among the workers so that workers x
 // (pipeline + decoder threads) never exceeds them. When most pictures decode with threads of their
 // own (HEIC photos), each worker's share less one pipeline thread goes first to the decoder, at
-// most mostDecoderThreadsPerPicture, and the rest to the pipeline; otherwise the pipeline takes
-// what it can use first (at most mostThreadsPerPicture) and the decoder the rest. With one core per
-// worker a picture decodes on its pipeline's thread, and on one core everything runs one step
-// after another.
+// most mostDecoderThreadsPerPicture (mostTileThreadsPerPicture when most of them are grids, whose
+// tiles the decoder threads take one at a time), and the rest to the pipeline; otherwise the
+// pipeline takes what it can use first (at most mostThreadsPerPicture) and the decoder the rest.
+// With one core per worker a picture decodes on its pipeline's thread, and on one core everything
+// runs one step after another.
 ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
                       std::span<const WorkingBytes> workingBytes);
 

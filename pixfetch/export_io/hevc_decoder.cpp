@@ -5,7 +5,6 @@
 #include <libheif/heif_plugin.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,7 +25,7 @@ struct HeifImageRelease {
 };
 using HeifImageHandle = std::unique_ptr<heif_image, HeifImageRelease>;
 
-std::atomic<int> decoderThreads{0};
+thread_local int decoderThreads = 0;
 
 // libheif keeps the message's pointer, so every message is a literal.
 heif_error decoderError(const char* message) {
@@ -180,7 +179,7 @@ heif_error newDecoder(void** decoder) {
         return {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "HEVC decoder"};
     }
     // Without worker threads libde265 decodes on the calling thread.
-    if (const int threads = decoderThreads.load(); threads > 0) {
+    if (const int threads = decoderThreads; threads > 0) {
         if (const de265_error started = de265_start_worker_threads(created->context.get(), threads);
             !de265_isOK(started)) {
             return decoderError(started);
@@ -245,7 +244,15 @@ bool installHevcDecoder() {
 }
 
 void setHevcDecoderThreads(int threads) {
-    decoderThreads.store(std::max(0, threads));
+    decoderThreads = std::max(0, threads);
+}
+
+HevcDecoderThreadsHere::HevcDecoderThreadsHere(int threads) : previous_(decoderThreads) {
+    setHevcDecoderThreads(threads);
+}
+
+HevcDecoderThreadsHere::~HevcDecoderThreadsHere() {
+    decoderThreads = previous_;
 }
 
 }  // namespace pixfetch

@@ -14,63 +14,15 @@
 #include "common/picture_bounds.h"
 
 #include "pixfetch/export/bounded_image_data.h"
+#include "pixfetch/export_io/heif_decode.h"
+#include "pixfetch/export_io/heif_primary_item.h"
 #include "pixfetch/export_io/hevc_decoder.h"
 #include "pixfetch/export_io/png_chunks.h"
 #include "pixfetch/export_io/tiff_images.h"
+#include "pixfetch/export_io/vips_references.h"
 
 namespace pixfetch {
 namespace {
-
-// Owns one reference to a libvips image.
-class ImageReference {
-  public:
-    ImageReference() = default;
-    explicit ImageReference(VipsImage* image) : image_(image) {}
-    ImageReference(const ImageReference&) = delete;
-    ImageReference& operator=(const ImageReference&) = delete;
-    ImageReference(ImageReference&& other) noexcept : image_(other.image_) {
-        other.image_ = nullptr;
-    }
-    ImageReference& operator=(ImageReference&& other) noexcept {
-        if (this != &other) {
-            reset();
-            image_ = other.image_;
-            other.image_ = nullptr;
-        }
-        return *this;
-    }
-    ~ImageReference() { reset(); }
-
-    VipsImage* get() const { return image_; }
-    VipsImage** out() {
-        reset();
-        return &image_;
-    }
-    explicit operator bool() const { return image_ != nullptr; }
-
-  private:
-    void reset() {
-        if (image_) g_object_unref(image_);
-        image_ = nullptr;
-    }
-    VipsImage* image_ = nullptr;
-};
-
-// Owns one reference to a GObject of another kind (a target).
-template <typename Object>
-class ObjectReference {
-  public:
-    explicit ObjectReference(Object* object) : object_(object) {}
-    ObjectReference(const ObjectReference&) = delete;
-    ObjectReference& operator=(const ObjectReference&) = delete;
-    ~ObjectReference() {
-        if (object_) g_object_unref(object_);
-    }
-    Object* get() const { return object_; }
-
-  private:
-    Object* object_;
-};
 
 void discardLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
@@ -219,7 +171,20 @@ ImageReference fullResolutionTiff(std::span<const std::uint8_t> data) {
     return {};
 }
 
-ImageReference thumbnailOf(std::span<const std::uint8_t> data, int longestSide) {
+// A HEIF's primary image, decoded at once on the threads given; libvips' loader only for what
+// ours leaves to it (more than 8 bits a sample), read top to bottom once from the decoder's own
+// copy of the pixels instead of being copied whole into a second one first.
+ImageReference fullHeif(std::span<const std::uint8_t> data, HeifDecodeThreads threads) {
+    HeifDecoding decoding = decodeHeifPrimary(data, threads);
+    if (decoding.outcome == HeifDecodeOutcome::decoded) return std::move(decoding.image);
+    if (decoding.outcome == HeifDecodeOutcome::failed) return {};
+    return ImageReference(vips_image_new_from_buffer(data.data(), data.size(), "", "fail_on",
+                                                     VIPS_FAIL_ON_TRUNCATED, "access",
+                                                     VIPS_ACCESS_SEQUENTIAL, nullptr));
+}
+
+ImageReference thumbnailOf(std::span<const std::uint8_t> data, int longestSide,
+                           HeifDecodeThreads heifThreads) {
     const char* loader = vips_foreign_find_load_buffer(data.data(), data.size());
     ImageReference thumbnail;
     switch (routeForLoader(loader)) {
@@ -247,14 +212,14 @@ ImageReference thumbnailOf(std::span<const std::uint8_t> data, int longestSide) 
         }
         case LoadRoute::firstImageThenThumbnail: {
             if (!withinCodedBound(data, loader)) return {};
-            // A HEIF is read top to bottom once, from the decoder's own copy of the pixels,
-            // instead of being copied whole into a second one first.
             bool isTiff = std::string_view(loader) == "VipsForeignLoadTiffBuffer";
-            ImageReference full(
-                isTiff ? fullResolutionTiff(data)
-                       : ImageReference(vips_image_new_from_buffer(
-                             data.data(), data.size(), "", "fail_on", VIPS_FAIL_ON_TRUNCATED,
-                             "access", VIPS_ACCESS_SEQUENTIAL, nullptr)));
+            if (!isTiff) {
+                // The size the header claims is checked before anything is decoded.
+                ImageReference header(
+                    vips_image_new_from_buffer(data.data(), data.size(), "", nullptr));
+                if (!header || !withinDecodeBound(header.get())) return {};
+            }
+            ImageReference full(isTiff ? fullResolutionTiff(data) : fullHeif(data, heifThreads));
             if (!full || !withinDecodeBound(full.get())) return {};
             if (isCmyk(full.get())) {
                 ImageReference rgb = cmykInSrgb(full.get());
@@ -460,6 +425,8 @@ WorkingBytes VipsCodec::workingBytes(std::span<const std::uint8_t> data, int lon
         vips_image_get_typeof(header.get(), "heif-compression") != 0 &&
         vips_image_get_string(header.get(), "heif-compression", &compression) == 0 &&
         std::string_view(compression) == "hevc";
+    // A grid's tiles are decoded on libheif's threads, one tile to a thread.
+    bytes.tiledDecoding = bytes.sharedDecoding && heifPrimaryKind(data) == HeifPrimaryKind::grid;
     return bytes;
 }
 
@@ -467,7 +434,7 @@ void VipsCodec::setThreadsPerPicture(CodecThreads threads) {
     std::call_once(vipsStartOnce, startVips);
     if (!vipsStarted) return;
     vips_concurrency_set(std::max(1, threads.pipeline));
-    setHevcDecoderThreads(threads.decoder);
+    threads_ = threads;
 }
 
 std::unique_ptr<ScaledPicture> VipsCodec::scale(std::span<const std::uint8_t> data,
@@ -476,7 +443,11 @@ std::unique_ptr<ScaledPicture> VipsCodec::scale(std::span<const std::uint8_t> da
     if (!vipsStarted) return nullptr;
     vips_error_clear();
 
-    ImageReference thumbnail = thumbnailOf(data, longestSide);
+    // A grid's tiles go to libheif's threads, each decoded on the thread that takes it; an
+    // image coded whole to libde265's threads.
+    const bool tiled = heifPrimaryKind(data) == HeifPrimaryKind::grid;
+    const HeifDecodeThreads heifThreads{tiled ? threads_.decoder : 0, tiled ? 0 : threads_.decoder};
+    ImageReference thumbnail = thumbnailOf(data, longestSide, heifThreads);
     ImageReference upright = thumbnail ? inSrgb(std::move(thumbnail)) : ImageReference();
     if (upright) stopWhenInterrupted(upright.get(), interruption_);
     // Decoded once, here: every encoding attempt then reads these pixels, and a sequential

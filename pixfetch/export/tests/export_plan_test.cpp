@@ -27,6 +27,8 @@ struct PlanCase {
 const WorkingBytes phonePhoto{86 * megabytes, 62 * megabytes, true};
 const WorkingBytes largeJpeg{47 * megabytes, 58 * megabytes, false};
 const WorkingBytes hugeScan{800 * megabytes, 700 * megabytes, false};
+// A phone photo stored as a grid of tiles: its decoder threads take a tile each.
+const WorkingBytes gridPhoto{86 * megabytes, 62 * megabytes, true, true};
 const std::size_t budget = 256u << 20;
 
 class PixfetchExportPlan : public ::testing::TestWithParam<PlanCase> {};
@@ -118,6 +120,43 @@ INSTANTIATE_TEST_SUITE_P(
                  {hugeScan, phonePhoto, phonePhoto},
                  3,
                  {1, 4},
+                 LadderPace::pngBesideFirstJpeg},
+        // Grids: the same share, but a tile to each decoder thread lets the decoder take up to
+        // mostTileThreadsPerPicture of it when few pictures share the cores.
+        PlanCase{"twelve_grid_photos_on_sixteen_cores",
+                 {16, budget},
+                 24 * megabytes,
+                 std::vector<WorkingBytes>(12, gridPhoto),
+                 3,
+                 {1, 4},
+                 LadderPace::pngBesideFirstJpeg},
+        PlanCase{"two_grid_photos_on_sixteen_cores",
+                 {16, budget},
+                 4 * megabytes,
+                 std::vector<WorkingBytes>(2, gridPhoto),
+                 2,
+                 {1, 7},
+                 LadderPace::pngBesideFirstJpeg},
+        PlanCase{"one_grid_photo_on_sixteen_cores",
+                 {16, budget},
+                 2 * megabytes,
+                 {gridPhoto},
+                 1,
+                 {2, 8},
+                 LadderPace::pngBesideFirstJpeg},
+        PlanCase{"two_grid_photos_on_two_cores_decode_on_the_pipeline_thread",
+                 {2, budget},
+                 4 * megabytes,
+                 std::vector<WorkingBytes>(2, gridPhoto),
+                 2,
+                 {1, 0},
+                 LadderPace::pngBesideFirstJpeg},
+        PlanCase{"grids_not_most_of_the_heics",
+                 {16, budget},
+                 4 * megabytes,
+                 {gridPhoto, phonePhoto},
+                 2,
+                 {2, 4},
                  LadderPace::pngBesideFirstJpeg},
         PlanCase{"unreadable_headers_leave_the_cores",
                  {8, budget},
