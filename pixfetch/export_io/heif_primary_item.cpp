@@ -1,6 +1,7 @@
 #include "pixfetch/export_io/heif_primary_item.h"
 
 #include <optional>
+#include <vector>
 
 namespace pixfetch {
 namespace {
@@ -98,19 +99,108 @@ std::optional<std::uint32_t> itemType(std::span<const std::uint8_t> meta, std::u
     return found;
 }
 
-}  // namespace
+// The first item the item refers to by a reference of the type (a grid's first tile by dimg).
+std::optional<std::uint32_t> firstReference(std::span<const std::uint8_t> meta, std::uint32_t item,
+                                            std::uint32_t type) {
+    const std::optional<Box> iref = child(meta, fourcc("iref"));
+    int version = 0;
+    if (!iref) return std::nullopt;
+    const auto body = fullBoxBody(*iref, version);
+    if (!body) return std::nullopt;
+    const std::size_t idBytes = version == 0 ? 2 : 4;
+    std::optional<std::uint32_t> found;
+    forEachBox(*body, [&](const Box& reference) {
+        const std::optional<std::uint64_t> from = bigEndian(reference.payload, 0, idBytes);
+        const std::optional<std::uint64_t> count = bigEndian(reference.payload, idBytes, 2);
+        const std::optional<std::uint64_t> to = bigEndian(reference.payload, idBytes + 2, idBytes);
+        if (reference.type == type && from && *from == item && count && *count > 0 && to) {
+            found = static_cast<std::uint32_t>(*to);
+        }
+        return !found;
+    });
+    return found;
+}
 
-HeifPrimaryKind heifPrimaryKind(std::span<const std::uint8_t> file) {
+// The item's property of the type, through ipma's indices into ipco.
+std::optional<Box> itemProperty(std::span<const std::uint8_t> meta, std::uint32_t item,
+                                std::uint32_t type) {
+    const std::optional<Box> iprp = child(meta, fourcc("iprp"));
+    if (!iprp) return std::nullopt;
+    const std::optional<Box> ipco = child(iprp->payload, fourcc("ipco"));
+    const std::optional<Box> ipma = child(iprp->payload, fourcc("ipma"));
+    if (!ipco || !ipma || ipma->payload.size() < 4) return std::nullopt;
+    std::vector<Box> properties;
+    forEachBox(ipco->payload, [&](const Box& property) {
+        properties.push_back(property);
+        return true;
+    });
+    const int version = ipma->payload[0];
+    const bool wideIndices = (ipma->payload[3] & 1) != 0;
+    const std::span<const std::uint8_t> body = ipma->payload.subspan(4);
+    const std::optional<std::uint64_t> entries = bigEndian(body, 0, 4);
+    if (!entries) return std::nullopt;
+    std::size_t at = 4;
+    const std::size_t idBytes = version < 1 ? 2 : 4;
+    const std::size_t indexBytes = wideIndices ? 2 : 1;
+    for (std::uint64_t entry = 0; entry < *entries; ++entry) {
+        const std::optional<std::uint64_t> id = bigEndian(body, at, idBytes);
+        const std::optional<std::uint64_t> count = bigEndian(body, at + idBytes, 1);
+        if (!id || !count) return std::nullopt;
+        at += idBytes + 1;
+        for (std::uint64_t association = 0; association < *count; ++association) {
+            const std::optional<std::uint64_t> value = bigEndian(body, at, indexBytes);
+            if (!value) return std::nullopt;
+            at += indexBytes;
+            const std::uint64_t index = *value & (wideIndices ? 0x7FFF : 0x7F);
+            if (*id == item && index >= 1 && index <= properties.size() &&
+                properties[index - 1].type == type) {
+                return properties[index - 1];
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+struct PrimaryItem {
+    std::span<const std::uint8_t> meta;
+    std::uint32_t id = 0;
+    std::uint32_t type = 0;
+};
+
+std::optional<PrimaryItem> primary(std::span<const std::uint8_t> file) {
     const std::optional<Box> meta = child(file, fourcc("meta"));
     int version = 0;
-    if (!meta) return HeifPrimaryKind::unknown;
+    if (!meta) return std::nullopt;
     const auto body = fullBoxBody(*meta, version);
-    if (!body) return HeifPrimaryKind::unknown;
-    const std::optional<std::uint32_t> primary = primaryItem(*body);
-    if (!primary) return HeifPrimaryKind::unknown;
-    const std::optional<std::uint32_t> type = itemType(*body, *primary);
-    if (!type) return HeifPrimaryKind::unknown;
-    return *type == fourcc("grid") ? HeifPrimaryKind::grid : HeifPrimaryKind::coded;
+    if (!body) return std::nullopt;
+    const std::optional<std::uint32_t> id = primaryItem(*body);
+    if (!id) return std::nullopt;
+    const std::optional<std::uint32_t> type = itemType(*body, *id);
+    if (!type) return std::nullopt;
+    return PrimaryItem{*body, *id, *type};
+}
+
+}  // namespace
+
+std::optional<double> heifPlaneBytesPerPixel(std::span<const std::uint8_t> file) {
+    const std::optional<PrimaryItem> item = primary(file);
+    if (!item) return std::nullopt;
+    std::optional<std::uint32_t> coded = item->id;
+    if (item->type == fourcc("grid")) coded = firstReference(item->meta, item->id, fourcc("dimg"));
+    if (!coded) return std::nullopt;
+    const std::optional<Box> hvcc = itemProperty(item->meta, *coded, fourcc("hvcC"));
+    // chromaFormat and bitDepthLumaMinus8 follow the profile, the level and the segmentation.
+    if (!hvcc || hvcc->payload.size() < 18) return std::nullopt;
+    const int chromaFormat = hvcc->payload[16] & 3;
+    const int lumaBits = (hvcc->payload[17] & 7) + 8;
+    constexpr double chromaBesideLuma[] = {0.0, 0.5, 1.0, 2.0};
+    return (1.0 + chromaBesideLuma[chromaFormat]) * (lumaBits > 8 ? 2.0 : 1.0);
+}
+
+HeifPrimaryKind heifPrimaryKind(std::span<const std::uint8_t> file) {
+    const std::optional<PrimaryItem> item = primary(file);
+    if (!item) return HeifPrimaryKind::unknown;
+    return item->type == fourcc("grid") ? HeifPrimaryKind::grid : HeifPrimaryKind::coded;
 }
 
 }  // namespace pixfetch

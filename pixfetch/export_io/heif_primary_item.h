@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace pixfetch {
@@ -11,5 +12,11 @@ namespace pixfetch {
 enum class HeifPrimaryKind { unknown, coded, grid };
 
 HeifPrimaryKind heifPrimaryKind(std::span<const std::uint8_t> file);
+
+// The planes libheif decodes the primary image into before it turns them into RGB, from the
+// HEVC configuration (hvcC) of the primary image, or of a grid's first tile: the bytes those
+// planes take for each pixel of the image (1.5 for 8-bit 4:2:0, 3 for 8-bit 4:4:4, twice that
+// over 8 bits). Nothing when the file has no such configuration to read.
+std::optional<double> heifPlaneBytesPerPixel(std::span<const std::uint8_t> file);
 
 }  // namespace pixfetch

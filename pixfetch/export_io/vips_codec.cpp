@@ -409,13 +409,23 @@ WorkingBytes VipsCodec::workingBytes(std::span<const std::uint8_t> data, int lon
     // Line buffers, thread stacks and the codecs' own tables.
     constexpr std::size_t overhead = 4u << 20;
 
+    // libheif holds the decoded YCbCr planes beside the RGB it makes of them, 8-bit 4:4:4 (or
+    // twice that over 8 bits) when the file does not say; a TIFF only its decoded strips.
+    const double planeBytes = std::string_view(loader) == "VipsForeignLoadHeifBuffer"
+                                  ? heifPlaneBytesPerPixel(data).value_or(
+                                        3.0 * static_cast<double>(sampleBytes(header.get())))
+                                  : 0.0;
+
     WorkingBytes bytes;
-    // A HEIF or TIFF is decoded whole by its library (HEVC planes too) while the scaled copy is
-    // made; the other loaders stream a band of lines into it.
+    // A HEIF or TIFF is decoded whole by its library while the scaled copy is made; the other
+    // loaders stream a band of lines into it.
     bytes.decoding =
         scaledBytes + overhead +
-        (route == LoadRoute::firstImageThenThumbnail ? decodedPixels * pixelBytes + (8u << 20)
-                                                     : width * pixelBytes * 512);
+        (route == LoadRoute::firstImageThenThumbnail
+             ? decodedPixels * pixelBytes +
+                   static_cast<std::size_t>(planeBytes * static_cast<double>(decodedPixels)) +
+                   (8u << 20)
+             : width * pixelBytes * 512);
     // The scaled pixels, the PNG attempt up to the ceiling beside the first JPEG rung, which a
     // photo brings to well under a quarter of the pixels.
     bytes.encoding = scaledBytes + exportedByteCeiling + scaledBytes / 4 + overhead;

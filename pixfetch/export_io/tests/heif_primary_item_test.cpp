@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,40 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"cut_inside_the_item_boxes", phone + "grid_plain.heic", HeifPrimaryKind::unknown,
                  120}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+using namespace pixfetch;
+
+struct PlaneCase {
+    const char* name;
+    std::string path;
+    std::optional<double> bytesPerPixel;
+};
+
+void PrintTo(const PlaneCase& plane, std::ostream* stream) {
+    *stream << plane.name;
+}
+
+class PixfetchHeifPlaneBytes : public ::testing::TestWithParam<PlaneCase> {};
+
+TEST_P(PixfetchHeifPlaneBytes, FromTheCodedImagesConfiguration) {
+    EXPECT_EQ(heifPlaneBytesPerPixel(fakes::readBytes(GetParam().path)), GetParam().bytesPerPixel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, PixfetchHeifPlaneBytes,
+    ::testing::Values(
+        // heif-enc's x265 at its defaults: 8-bit 4:2:0, for a grid read from its first tile.
+        PlaneCase{"grid_yuv420", std::string(PIXFETCH_PHONE_FIXTURES) + "/grid_plain.heic", 1.5},
+        PlaneCase{"coded_whole_yuv420",
+                  std::string(PIXFETCH_EXPORT_FIXTURES) + "/heic_exif_orientation6.heic", 1.5},
+        PlaneCase{"coded_whole_yuv444", std::string(PIXFETCH_PHONE_FIXTURES) + "/coded_yuv444.heic",
+                  3.0},
+        PlaneCase{"jpeg", std::string(PIXFETCH_PHONE_FIXTURES) + "/motion_photo.jpg",
+                  std::nullopt}),
+    [](const ::testing::TestParamInfo<PlaneCase>& info) { return info.param.name; });
 
 }  // namespace
