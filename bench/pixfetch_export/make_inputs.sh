@@ -45,7 +45,7 @@ for index in $(seq 1 12); do
     --quality 50 --jobs 6 "${turn[@]}" --exif-orientation 6 --thumbnail 320 --depth --gain-map
   rm -f "$work/phone_$name.png"
 done
-vips resize "$photo" "$work/large.v" 4.48 --kernel lanczos3
+vips resize "$photo" "$work/large.v" 5.04 --kernel lanczos3
 vips extract_area "$work/large.v" "$work/large8064.v" 0 0 8064 6048
 for index in 1 2 3; do
   noisy "$work/large8064.v" 8064 6048 4 "$((index + 20))" "$work/large_$index.v"

@@ -54,9 +54,11 @@ ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
     if (mostAre(workingBytes, [](const WorkingBytes& bytes) { return bytes.sharedDecoding; })) {
         const bool tiled =
             mostAre(workingBytes, [](const WorkingBytes& bytes) { return bytes.tiledDecoding; });
-        plan.threads.decoder =
-            std::min(share - 1, tiled ? mostTileThreadsPerPicture : mostDecoderThreadsPerPicture);
-        plan.threads.pipeline = std::clamp(share - plan.threads.decoder, 1, mostThreadsPerPicture);
+        plan.decoderBeforePipeline = true;
+        plan.threads.decoder = share > 1 ? std::min(share, tiled ? mostTileThreadsPerPicture
+                                                                 : mostDecoderThreadsPerPicture)
+                                         : 0;
+        plan.threads.pipeline = std::min(share, mostThreadsAfterDecoding);
     } else {
         plan.threads.pipeline = std::min(share, mostThreadsPerPicture);
         plan.threads.decoder =

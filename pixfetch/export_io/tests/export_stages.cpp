@@ -2,10 +2,11 @@
 //   pixfetch_export_stages FILE
 // decode: the whole first image into memory, a HEIF through libheif as the export decodes it and
 // anything else by its libvips loader (on one thread, a grid's tiles on 1 to 12 threads, then
-// with the most threads a picture gets); resize: scaling that decoded image into the 4096 box and
-// bringing it to sRGB; then pixfetch's own steps through VipsCodec: scale (decode, resize and
-// colour in one pipeline, as the export runs them), the PNG attempt with its early abort at the
-// ceiling, each JPEG rung, and the whole ladder both ways.
+// with the most threads a picture gets); resize (on 1 to 8 threads, then as the export runs it):
+// scaling that decoded image into the 4096 box and bringing it to sRGB; then pixfetch's own steps
+// through VipsCodec: scale (decode, resize and colour in one pipeline, as the export runs them),
+// the PNG attempt with its early abort at the ceiling, each JPEG rung, and the whole ladder both
+// ways.
 #include <vips/vips.h>
 
 #include <algorithm>
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
     }
     const int most =
         tiled ? pixfetch::mostTileThreadsPerPicture : pixfetch::mostDecoderThreadsPerPicture;
-    codec.setThreadsPerPicture({pixfetch::mostThreadsPerPicture, most});
+    codec.setThreadsPerPicture(
+        {heif ? pixfetch::mostThreadsAfterDecoding : pixfetch::mostThreadsPerPicture, most});
     double decode = secondsOf([&] { decoded = decodeWhole(most); });
     if (decoded == nullptr) {
         std::fprintf(stderr, "pixfetch_export_stages: %s cannot be decoded\n", argv[1]);
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
            std::to_string(decoded->Xsize) + " x " + std::to_string(decoded->Ysize));
     int resizedWidth = 0;
     int resizedHeight = 0;
-    double resize = secondsOf([&] {
+    const auto resizeAndColour = [&] {
         VipsImage* scaled = nullptr;
         VipsImage* colour = nullptr;
         vips_thumbnail_image(decoded, &scaled, pixfetch::longestExportedSide, "height",
@@ -114,7 +116,16 @@ int main(int argc, char** argv) {
         g_object_unref(resized);
         g_object_unref(colour);
         g_object_unref(scaled);
-    });
+    };
+    // On 1 to 8 pipeline threads, then on the most the export gives it.
+    for (int threads : {1, 2, 4, 8}) {
+        vips_concurrency_set(threads);
+        report(("resize and colour, " + std::to_string(threads) + " threads").c_str(),
+               secondsOf(resizeAndColour), "");
+    }
+    codec.setThreadsPerPicture(
+        {heif ? pixfetch::mostThreadsAfterDecoding : pixfetch::mostThreadsPerPicture, most});
+    double resize = secondsOf(resizeAndColour);
     g_object_unref(decoded);
     report("resize and colour", resize,
            std::to_string(resizedWidth) + " x " + std::to_string(resizedHeight));
