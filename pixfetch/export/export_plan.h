@@ -24,9 +24,9 @@ inline constexpr int mostThreadsPerPicture = 2;
 // in 0.62 s on one, 0.38 s on two, 0.24 s on four and 0.17 s on eight threads.
 inline constexpr int mostDecoderThreadsPerPicture = 4;
 
-// The threads that decode one grid's tiles, at most (libheif's, one tile to a thread at a time):
-// the tiles are independent of each other, but libheif turns the pasted tiles into RGB on one
-// thread afterwards, so a noisy 4032 x 3024 grid decodes in 1.33 s on one, 0.53 s on four, 0.42 s
+// The threads that decode one grid's tiles, at most (one tile to a thread at a time): the tiles
+// are independent of each other, but libheif turns the pasted tiles into RGB on one thread
+// afterwards, so a noisy 4032 x 3024 grid decodes in 1.33 s on one, 0.53 s on four, 0.42 s
 // on eight and 0.45 s on twelve tile threads.
 inline constexpr int mostTileThreadsPerPicture = 8;
 

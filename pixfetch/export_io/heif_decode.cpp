@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "pixfetch/export_io/heif_primary_item.h"
 #include "pixfetch/export_io/hevc_decoder.h"
 
 namespace pixfetch {
@@ -62,7 +63,18 @@ ImageReference inMemory(std::unique_ptr<heif_image, ImageRelease> decoded, int b
 HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThreads threads) {
     std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context) return {};
-    heif_context_set_max_decoding_threads(context.get(), threads.tiles);
+    // A grid's tiles are decoded ahead on threads of our own, started once for the grid, while
+    // libheif takes them one after another on this thread; it starts a thread for every tile
+    // when it decodes them itself. With no tile threads every tile is decoded on this thread.
+    std::unique_ptr<HevcTilesAhead> tilesAhead;
+    if (threads.tiles > 0) {
+        std::vector<std::vector<std::uint8_t>> streams = heifGridTileStreams(file);
+        if (!streams.empty()) {
+            tilesAhead = std::make_unique<HevcTilesAhead>(std::move(streams), threads.tiles,
+                                                          2 * threads.tiles);
+        }
+    }
+    heif_context_set_max_decoding_threads(context.get(), tilesAhead ? 0 : threads.tiles);
     if (heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr)
             .code != heif_error_Ok) {
         return {};
@@ -83,6 +95,7 @@ HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThr
     heif_error decoded{};
     {
         const HevcDecoderThreadsHere frameThreads(threads.frame);
+        const TilesAheadHere tiles(tilesAhead.get());
         decoded = heif_decode_image(
             handle.get(), &image, heif_colorspace_RGB,
             alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
@@ -105,7 +118,8 @@ HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThr
             vips_image_set_blob_copy(result.get(), VIPS_META_ICC_NAME, icc.data(), icc.size());
         }
     }
-    return {HeifDecodeOutcome::decoded, std::move(result)};
+    return {HeifDecodeOutcome::decoded, std::move(result),
+            tilesAhead ? tilesAhead->handedOver() : 0};
 }
 
 }  // namespace pixfetch

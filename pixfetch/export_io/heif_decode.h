@@ -7,8 +7,8 @@
 
 namespace pixfetch {
 
-// The threads one HEIF image is decoded on. tiles: libheif's threads for the tiles of a grid,
-// each tile decoded on the thread that takes it (0: every tile on the calling thread). frame:
+// The threads one HEIF image is decoded on. tiles: threads of our own that decode a grid's tiles
+// ahead of libheif, started once for the grid (0: every tile on the calling thread). frame:
 // libde265's threads for an image coded whole, decoded on the calling thread.
 struct HeifDecodeThreads {
     int tiles = 0;
@@ -19,7 +19,8 @@ enum class HeifDecodeOutcome { decoded, leftToLibvips, failed };
 
 struct HeifDecoding {
     HeifDecodeOutcome outcome = HeifDecodeOutcome::failed;
-    ImageReference image;  // when decoded
+    ImageReference image;       // when decoded
+    int tilesDecodedAhead = 0;  // a grid's tiles our threads decoded for libheif
 };
 
 // The primary image of a HEIF file as libheif's heif-convert shows it: 8-bit RGB, RGBA when it

@@ -161,6 +161,117 @@ std::optional<Box> itemProperty(std::span<const std::uint8_t> meta, std::uint32_
     return std::nullopt;
 }
 
+// Every item the item refers to by references of the type, in their order.
+std::vector<std::uint32_t> allReferences(std::span<const std::uint8_t> meta, std::uint32_t item,
+                                         std::uint32_t type) {
+    std::vector<std::uint32_t> targets;
+    const std::optional<Box> iref = child(meta, fourcc("iref"));
+    int version = 0;
+    if (!iref) return targets;
+    const auto body = fullBoxBody(*iref, version);
+    if (!body) return targets;
+    const std::size_t idBytes = version == 0 ? 2 : 4;
+    forEachBox(*body, [&](const Box& reference) {
+        const std::optional<std::uint64_t> from = bigEndian(reference.payload, 0, idBytes);
+        const std::optional<std::uint64_t> count = bigEndian(reference.payload, idBytes, 2);
+        if (reference.type != type || !from || *from != item || !count) return true;
+        for (std::uint64_t index = 0; index < *count; ++index) {
+            const std::optional<std::uint64_t> to =
+                bigEndian(reference.payload, idBytes + 2 + index * idBytes, idBytes);
+            if (!to) return false;
+            targets.push_back(static_cast<std::uint32_t>(*to));
+        }
+        return false;
+    });
+    return targets;
+}
+
+// The item's data by its iloc entry, from the file (construction 0) or from idat (1).
+std::optional<std::vector<std::uint8_t>> itemData(std::span<const std::uint8_t> file,
+                                                  std::span<const std::uint8_t> meta,
+                                                  std::uint32_t item) {
+    const std::optional<Box> iloc = child(meta, fourcc("iloc"));
+    int version = 0;
+    if (!iloc) return std::nullopt;
+    const auto body = fullBoxBody(*iloc, version);
+    if (!body || body->size() < 2 || version > 2) return std::nullopt;
+    const std::size_t offsetSize = (*body)[0] >> 4;
+    const std::size_t lengthSize = (*body)[0] & 15;
+    const std::size_t baseSize = (*body)[1] >> 4;
+    const std::size_t indexSize = version == 0 ? 0 : ((*body)[1] & 15);
+    const std::size_t countSize = version < 2 ? 2 : 4;
+    std::size_t at = 2;
+    const std::optional<std::uint64_t> items = bigEndian(*body, at, countSize);
+    if (!items) return std::nullopt;
+    at += countSize;
+    for (std::uint64_t entry = 0; entry < *items; ++entry) {
+        const std::optional<std::uint64_t> id = bigEndian(*body, at, countSize);
+        if (!id) return std::nullopt;
+        at += countSize;
+        std::uint64_t construction = 0;
+        if (version > 0) {
+            const std::optional<std::uint64_t> method = bigEndian(*body, at, 2);
+            if (!method) return std::nullopt;
+            construction = *method & 15;
+            at += 2;
+        }
+        at += 2;  // data reference index
+        const std::optional<std::uint64_t> base = bigEndian(*body, at, baseSize);
+        const std::optional<std::uint64_t> extents = bigEndian(*body, at + baseSize, 2);
+        if (!base || !extents) return std::nullopt;
+        at += baseSize + 2;
+        std::vector<std::uint8_t> data;
+        std::span<const std::uint8_t> source = file;
+        if (*id == item && construction == 1) {
+            const std::optional<Box> idat = child(meta, fourcc("idat"));
+            if (!idat) return std::nullopt;
+            source = idat->payload;
+        } else if (*id == item && construction != 0) {
+            return std::nullopt;
+        }
+        for (std::uint64_t extent = 0; extent < *extents; ++extent) {
+            at += indexSize;
+            const std::optional<std::uint64_t> offset = bigEndian(*body, at, offsetSize);
+            const std::optional<std::uint64_t> length =
+                bigEndian(*body, at + offsetSize, lengthSize);
+            if (!offset || !length) return std::nullopt;
+            at += offsetSize + lengthSize;
+            if (*id != item) continue;
+            const std::uint64_t start = *base + *offset;
+            if (*length == 0 || start > source.size() || *length > source.size() - start) {
+                return std::nullopt;
+            }
+            data.insert(data.end(), source.begin() + static_cast<std::ptrdiff_t>(start),
+                        source.begin() + static_cast<std::ptrdiff_t>(start + *length));
+        }
+        if (*id == item) return data;
+    }
+    return std::nullopt;
+}
+
+// The NAL units of an hvcC, each behind its length in four bytes, as libheif passes them on.
+std::optional<std::vector<std::uint8_t>> configurationUnits(std::span<const std::uint8_t> hvcc) {
+    if (hvcc.size() < 23) return std::nullopt;
+    std::vector<std::uint8_t> units;
+    std::size_t at = 23;
+    for (int array = 0; array < hvcc[22]; ++array) {
+        const std::optional<std::uint64_t> count = bigEndian(hvcc, at + 1, 2);
+        if (!count) return std::nullopt;
+        at += 3;
+        for (std::uint64_t unit = 0; unit < *count; ++unit) {
+            const std::optional<std::uint64_t> length = bigEndian(hvcc, at, 2);
+            if (!length || *length > hvcc.size() - at - 2) return std::nullopt;
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                units.push_back(static_cast<std::uint8_t>(*length >> shift));
+            }
+            units.insert(units.end(), hvcc.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                         hvcc.begin() + static_cast<std::ptrdiff_t>(at + 2 + *length));
+            at += 2 + *length;
+        }
+    }
+    return units;
+}
+
 struct PrimaryItem {
     std::span<const std::uint8_t> meta;
     std::uint32_t id = 0;
@@ -195,6 +306,23 @@ std::optional<double> heifPlaneBytesPerPixel(std::span<const std::uint8_t> file)
     const int lumaBits = (hvcc->payload[17] & 7) + 8;
     constexpr double chromaBesideLuma[] = {0.0, 0.5, 1.0, 2.0};
     return (1.0 + chromaBesideLuma[chromaFormat]) * (lumaBits > 8 ? 2.0 : 1.0);
+}
+
+std::vector<std::vector<std::uint8_t>> heifGridTileStreams(std::span<const std::uint8_t> file) {
+    std::vector<std::vector<std::uint8_t>> streams;
+    const std::optional<PrimaryItem> item = primary(file);
+    if (!item || item->type != fourcc("grid")) return streams;
+    for (std::uint32_t tile : allReferences(item->meta, item->id, fourcc("dimg"))) {
+        const std::optional<std::uint32_t> type = itemType(item->meta, tile);
+        const std::optional<Box> hvcc = itemProperty(item->meta, tile, fourcc("hvcC"));
+        if (!type || *type != fourcc("hvc1") || !hvcc) return {};
+        std::optional<std::vector<std::uint8_t>> stream = configurationUnits(hvcc->payload);
+        const std::optional<std::vector<std::uint8_t>> data = itemData(file, item->meta, tile);
+        if (!stream || !data) return {};
+        stream->insert(stream->end(), data->begin(), data->end());
+        streams.push_back(std::move(*stream));
+    }
+    return streams;
 }
 
 HeifPrimaryKind heifPrimaryKind(std::span<const std::uint8_t> file) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace pixfetch {
 
@@ -18,5 +19,11 @@ HeifPrimaryKind heifPrimaryKind(std::span<const std::uint8_t> file);
 // planes take for each pixel of the image (1.5 for 8-bit 4:2:0, 3 for 8-bit 4:4:4, twice that
 // over 8 bits). Nothing when the file has no such configuration to read.
 std::optional<double> heifPlaneBytesPerPixel(std::span<const std::uint8_t> file);
+
+// The coded stream of each tile of a grid primary image, in the grid's order, as libheif hands
+// it to a decoder: the NAL units of the tile's hvcC, then the tile's data (iloc, in the file or
+// in idat), each unit behind its length in four big-endian bytes. Empty when the primary image is
+// no grid of HEVC tiles or any of it cannot be read.
+std::vector<std::vector<std::uint8_t>> heifGridTileStreams(std::span<const std::uint8_t> file);
 
 }  // namespace pixfetch

@@ -435,7 +435,7 @@ WorkingBytes VipsCodec::workingBytes(std::span<const std::uint8_t> data, int lon
         vips_image_get_typeof(header.get(), "heif-compression") != 0 &&
         vips_image_get_string(header.get(), "heif-compression", &compression) == 0 &&
         std::string_view(compression) == "hevc";
-    // A grid's tiles are decoded on libheif's threads, one tile to a thread.
+    // A grid's tiles are decoded on threads of their own, one tile to a thread.
     bytes.tiledDecoding = bytes.sharedDecoding && heifPrimaryKind(data) == HeifPrimaryKind::grid;
     return bytes;
 }
@@ -453,7 +453,7 @@ std::unique_ptr<ScaledPicture> VipsCodec::scale(std::span<const std::uint8_t> da
     if (!vipsStarted) return nullptr;
     vips_error_clear();
 
-    // A grid's tiles go to libheif's threads, each decoded on the thread that takes it; an
+    // A grid's tiles go to threads decoding them ahead of libheif, one tile to a thread; an
     // image coded whole to libde265's threads.
     const bool tiled = heifPrimaryKind(data) == HeifPrimaryKind::grid;
     const HeifDecodeThreads heifThreads{tiled ? threads_.decoder : 0, tiled ? 0 : threads_.decoder};

@@ -16,7 +16,7 @@ class VipsCodec final : public PictureCodec {
 
     WorkingBytes workingBytes(std::span<const std::uint8_t> data, int longestSide) override;
     // libvips' worker threads per image (the process's, as libvips keeps them), and the HEVC
-    // decoder's: libde265's for an image coded whole, libheif's for a grid's tiles.
+    // decoder's: libde265's for an image coded whole, ours for a grid's tiles.
     void setThreadsPerPicture(CodecThreads threads) override;
     std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data,
                                          int longestSide) override;
