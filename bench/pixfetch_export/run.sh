@@ -85,7 +85,7 @@ for (mime, width, height), sizes in sorted(kinds.items()):
   "$stages" "${files[0]}"
 
   same_files "${files[@]}"
-  echo "   threads: $("$driver" --threads "${files[@]}" 2>&1 >/dev/null)"
+  echo "   $("$driver" --threads "${files[@]}" 2>&1 >/dev/null)"
   rm -rf "$scratch"/lumetra-photo-library-*
 
   if [[ $set == heic48 ]]; then

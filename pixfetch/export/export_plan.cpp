@@ -65,7 +65,9 @@ ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
             std::min(share - plan.threads.pipeline, mostDecoderThreadsPerPicture);
     }
     plan.workingBudget = workingBudget;
-    plan.pace = cores > 1 ? LadderPace::pngBesideFirstJpeg : LadderPace::oneAfterAnother;
+    // The first JPEG rung beside the PNG attempt is one more thread busy: it needs a core of the
+    // worker's share to itself.
+    plan.pace = share > 1 ? LadderPace::pngBesideFirstJpeg : LadderPace::oneAfterAnother;
     return plan;
 }
 

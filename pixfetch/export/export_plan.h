@@ -56,8 +56,7 @@ struct ExportPlan {
 // are grids, whose tiles the decoder threads take one at a time), and then the pipeline, at most
 // mostThreadsAfterDecoding; otherwise decoding runs inside the pipeline, which takes what it can
 // use first (at most mostThreadsPerPicture) and the decoder the rest. With one core per worker a
-// picture decodes on its pipeline's thread, and on one core everything runs one step after
-// another.
+// picture decodes on its pipeline's thread and its encodings are made one after another.
 ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
                       std::span<const WorkingBytes> workingBytes);
 

@@ -22,8 +22,8 @@ struct PlanCase {
 
 // Sixteen cores and a 256 MiB budget hold about three HEIC phone photos beside their sources,
 // each with four decoder threads and then four pipeline threads, and three large JPEGs, each with
-// two pipeline threads; two cores get two workers that decode on their pipeline's thread; one core
-// is the plain sequential export.
+// two pipeline threads; two cores get two workers that decode on their pipeline's thread and make
+// their encodings one after another; one core is the plain sequential export.
 const WorkingBytes phonePhoto{86 * megabytes, 62 * megabytes, true};
 const WorkingBytes largeJpeg{47 * megabytes, 58 * megabytes, false};
 const WorkingBytes hugeScan{800 * megabytes, 700 * megabytes, false};
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::vector<WorkingBytes>(12, phonePhoto),
                  2,
                  {1, 0},
-                 LadderPace::pngBesideFirstJpeg},
+                 LadderPace::oneAfterAnother},
         PlanCase{"six_cores_give_three_decoder_threads",
                  {6, budget},
                  8 * megabytes,
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::vector<WorkingBytes>(2, gridPhoto),
                  2,
                  {1, 0},
-                 LadderPace::pngBesideFirstJpeg},
+                 LadderPace::oneAfterAnother},
         PlanCase{"grids_not_most_of_the_heics",
                  {16, budget},
                  4 * megabytes,
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::vector<WorkingBytes>(5, WorkingBytes{}),
                  5,
                  {1, 0},
-                 LadderPace::pngBesideFirstJpeg},
+                 LadderPace::oneAfterAnother},
         PlanCase{"no_pictures", {8, budget}, 0, {}, 1, {2, 4}, LadderPace::pngBesideFirstJpeg},
         PlanCase{"no_core_reported",
                  {0, budget},
