@@ -1,26 +1,36 @@
 #!/usr/bin/env bash
 # The export side by side with the vips command-line tools doing the same ladder, on inputs made
-# here (bench/pixfetch_export/make_inputs.sh): 12 phone-like HEICs of 4032 x 3024, 12 JPEGs of
-# 6000 x 4000 and 12 screenshots of 1920 x 1080.
-#   bench/pixfetch_export/run.sh [build-dir]      (default: build; PIXFETCH_BENCH_RUNS=3)
+# here (bench/pixfetch_export/make_inputs.sh): 12 phone-like grid HEICs of 4032 x 3024, 12 such
+# HEICs of 8064 x 6048, 12 JPEGs of 6000 x 4000 and 12 screenshots of 1920 x 1080.
+#   bench/pixfetch_export/run.sh [build-dir]      (default: build; PIXFETCH_BENCH_RUNS=3,
+#                                                  PIXFETCH_BENCH_SETS="heic heic48 photos screenshots")
 # For each set: what the export wrote; wall time (hyperfine) of pixfetch's scripted run
 # (LUMETRA_PHOTO_PICKER_TEST_FILES_JSON), of the same export one picture after another
 # (pixfetch_export_driver --one-after-another) and of the vips tools, all in one hyperfine run,
-# with the ratio to the vips tools; peak RSS (/usr/bin/time -v) of each; the same held to two
-# cores (taskset -c 0,1); and the time of each stage for the set's first picture.
+# with the ratio to the vips tools (the 48-megapixel set: pixfetch alone); peak RSS
+# (/usr/bin/time -v) of each; the export's threads (pixfetch_export_driver --threads: the most
+# alive and runnable at once); whether every file is byte for byte that of the one after another
+# run; the same held to two cores (taskset -c 0,1); and the time of each stage for the set's
+# first picture.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 build=${1:-$repo/build}
 runs=${PIXFETCH_BENCH_RUNS:-3}
+sets=${PIXFETCH_BENCH_SETS:-heic heic48 photos screenshots}
 
 cmake --build "$build" --target pixfetch pixfetch_export_driver pixfetch_export_stages >/dev/null
 pixfetch="$build/pixfetch/app/pixfetch"
 driver="$build/pixfetch/export_io/tests/pixfetch_export_driver"
 stages="$build/pixfetch/export_io/tests/pixfetch_export_stages"
-inputs=$("$here/make_inputs.sh")
+inputs=${PIXFETCH_BENCH_INPUTS:-}
+made_inputs=
+if [[ -z $inputs ]]; then
+  inputs=$("$here/make_inputs.sh")
+  made_inputs=$inputs
+fi
 scratch=$(mktemp -d)
-trap 'rm -rf "$inputs" "$scratch"' EXIT
+trap 'rm -rf ${made_inputs:+"$made_inputs"} "$scratch"' EXIT
 export TMPDIR=$scratch
 
 load() { echo "== load: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) on $(nproc) cores"; }
@@ -36,8 +46,22 @@ for result in json.load(open(sys.argv[1]))["results"]:
     if result["command"] == sys.argv[2]: print(result["mean"])' "$1" "$2"
 }
 
+# Every file of the export against the same export one picture after another, by content.
+same_files() {  # files...
+  local all one
+  all=$(mktemp -d "$scratch/all-XXXXXX"); one=$(mktemp -d "$scratch/one-XXXXXX")
+  TMPDIR=$all "$driver" "$@" >/dev/null
+  TMPDIR=$one "$driver" --one-after-another "$@" >/dev/null
+  if diff -r "$all"/lumetra-photo-library-* "$one"/lumetra-photo-library-* >/dev/null; then
+    echo "   every file byte for byte that of one after another"
+  else
+    echo "   FILES DIFFER from one after another"
+  fi
+  rm -rf "$all" "$one"
+}
+
 load
-for set in heic photos screenshots; do
+for set in $sets; do
   files=("$inputs/$set"/*)
   list=$(python3 -c 'import json, sys; print(json.dumps(sys.argv[1:]))' "${files[@]}")
   scripted="env LUMETRA_PHOTO_PICKER_TEST_FILES_JSON='$list' $pixfetch"
@@ -59,6 +83,19 @@ for (mime, width, height), sizes in sorted(kinds.items()):
 
   echo "== $set: stages of ${files[0]##*/}"
   "$stages" "${files[0]}"
+
+  same_files "${files[@]}"
+  echo "   $("$driver" --threads "${files[@]}" 2>&1 >/dev/null)"
+  rm -rf "$scratch"/lumetra-photo-library-*
+
+  if [[ $set == heic48 ]]; then
+    echo "== $set: wall time and peak RSS, all cores (pixfetch alone)"
+    hyperfine --runs "$runs" --style basic --prepare "rm -rf $scratch/lumetra-photo-library-*" \
+      -n pixfetch "$scripted"
+    echo "   peak RSS: pixfetch $(peak_mb env LUMETRA_PHOTO_PICKER_TEST_FILES_JSON="$list" "$pixfetch") MB"
+    load
+    continue
+  fi
 
   echo "== $set: wall time, all cores"
   hyperfine --runs "$runs" --style basic --export-json "$scratch/all.json" \

@@ -21,16 +21,17 @@ std::size_t typicalAdmittedBytes(std::span<const WorkingBytes> workingBytes) {
     return *middle;
 }
 
-// Whether more than half of the readable pictures decode with threads of their decoder's own.
-bool mostDecodeSharedOut(std::span<const WorkingBytes> workingBytes) {
+// Whether more than half of the readable pictures are of the kind `is` tells.
+template <typename Kind>
+bool mostAre(std::span<const WorkingBytes> workingBytes, Kind is) {
     std::size_t readable = 0;
-    std::size_t shared = 0;
+    std::size_t matching = 0;
     for (const WorkingBytes& bytes : workingBytes) {
         if (bytes.decoding == 0 && bytes.encoding == 0) continue;
         ++readable;
-        if (bytes.sharedDecoding) ++shared;
+        if (is(bytes)) ++matching;
     }
-    return 2 * shared > readable;
+    return 2 * matching > readable;
 }
 
 }  // namespace
@@ -50,16 +51,23 @@ ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
     ExportPlan plan;
     plan.workers = static_cast<int>(workers);
     const int share = std::max(1, cores / plan.workers);
-    if (mostDecodeSharedOut(workingBytes)) {
-        plan.threads.decoder = std::min(share - 1, mostDecoderThreadsPerPicture);
-        plan.threads.pipeline = std::clamp(share - plan.threads.decoder, 1, mostThreadsPerPicture);
+    if (mostAre(workingBytes, [](const WorkingBytes& bytes) { return bytes.sharedDecoding; })) {
+        const bool tiled =
+            mostAre(workingBytes, [](const WorkingBytes& bytes) { return bytes.tiledDecoding; });
+        plan.decoderBeforePipeline = true;
+        plan.threads.decoder = share > 1 ? std::min(share, tiled ? mostTileThreadsPerPicture
+                                                                 : mostDecoderThreadsPerPicture)
+                                         : 0;
+        plan.threads.pipeline = std::min(share, mostThreadsAfterDecoding);
     } else {
         plan.threads.pipeline = std::min(share, mostThreadsPerPicture);
         plan.threads.decoder =
             std::min(share - plan.threads.pipeline, mostDecoderThreadsPerPicture);
     }
     plan.workingBudget = workingBudget;
-    plan.pace = cores > 1 ? LadderPace::pngBesideFirstJpeg : LadderPace::oneAfterAnother;
+    // The first JPEG rung beside the PNG attempt is one more thread busy: it needs a core of the
+    // worker's share to itself.
+    plan.pace = share > 1 ? LadderPace::pngBesideFirstJpeg : LadderPace::oneAfterAnother;
     return plan;
 }
 

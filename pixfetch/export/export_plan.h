@@ -24,24 +24,39 @@ inline constexpr int mostThreadsPerPicture = 2;
 // in 0.62 s on one, 0.38 s on two, 0.24 s on four and 0.17 s on eight threads.
 inline constexpr int mostDecoderThreadsPerPicture = 4;
 
+// The threads that decode one grid's tiles, at most (one tile to a thread at a time): the tiles
+// are independent of each other, but libheif turns the pasted tiles into RGB on one thread
+// afterwards, so a noisy 4032 x 3024 grid decodes in 1.33 s on one, 0.53 s on four, 0.42 s
+// on eight and 0.45 s on twelve tile threads.
+inline constexpr int mostTileThreadsPerPicture = 8;
+
+// The pipeline's threads for a picture decoded whole before its pipeline starts (a HEIC), at
+// most: scaling a 4032 x 3024 phone photo and bringing its Display P3 to sRGB takes 0.29 s on
+// one thread, 0.14 s on two, 0.11 s on four and 0.07 s on eight.
+inline constexpr int mostThreadsAfterDecoding = 4;
+
 // How one call of materialize converts its pictures.
 struct ExportPlan {
     int workers = 1;                // pictures converted at the same time, at most
     CodecThreads threads;           // the codec's own threads for one picture
     std::size_t workingBudget = 0;  // bytes the pictures in flight may hold together
     LadderPace pace = LadderPace::oneAfterAnother;
+    // The decoder's threads have finished before the pipeline's start, so a worker runs the
+    // larger of the two counts at once rather than their sum.
+    bool decoderBeforePipeline = false;
 };
 
 // Sizes the pool: one worker per core and per picture, but no more than the budget left beside
 // the sources holds pictures in flight (the typical picture's larger figure, decoding or
 // encoding, rounded up: ExportMemoryGate keeps the budget itself, and admits a picture larger
-// than all of it only when it is alone). The cores are shared among the workers so that workers x
-// (pipeline + decoder threads) never exceeds them. When most pictures decode with threads of their
-// own (HEIC photos), each worker's share less one pipeline thread goes first to the decoder, at
-// most mostDecoderThreadsPerPicture, and the rest to the pipeline; otherwise the pipeline takes
-// what it can use first (at most mostThreadsPerPicture) and the decoder the rest. With one core per
-// worker a picture decodes on its pipeline's thread, and on one core everything runs one step
-// after another.
+// than all of it only when it is alone). The cores are shared among the workers so that no worker
+// runs more threads at once than its share. When most pictures decode with threads of their own
+// (HEIC photos, which libheif decodes whole before their pipeline starts), the decoder takes the
+// share first, at most mostDecoderThreadsPerPicture (mostTileThreadsPerPicture when most of them
+// are grids, whose tiles the decoder threads take one at a time), and then the pipeline, at most
+// mostThreadsAfterDecoding; otherwise decoding runs inside the pipeline, which takes what it can
+// use first (at most mostThreadsPerPicture) and the decoder the rest. With one core per worker a
+// picture decodes on its pipeline's thread and its encodings are made one after another.
 ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
                       std::span<const WorkingBytes> workingBytes);
 

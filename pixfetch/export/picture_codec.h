@@ -30,11 +30,13 @@ class ScaledPicture {
 
 // What converting one picture holds: while it is decoded and scaled, and afterwards while its
 // encodings are made. Both 0 when the picture cannot be read. sharedDecoding: its decoder
-// shares its work out to threads of its own (CodecThreads::decoder), as HEVC's does.
+// shares its work out to threads of its own (CodecThreads::decoder), as HEVC's does;
+// tiledDecoding: in tiles that are independent of each other, one to a thread (a HEIC grid).
 struct WorkingBytes {
     std::size_t decoding = 0;
     std::size_t encoding = 0;
     bool sharedDecoding = false;
+    bool tiledDecoding = false;
 };
 
 // The codec's own threads for one picture: those of its pipeline (scaling, colour), and those a

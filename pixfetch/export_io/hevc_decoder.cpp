@@ -5,13 +5,15 @@
 #include <libheif/heif_plugin.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 namespace pixfetch {
 namespace {
@@ -26,7 +28,8 @@ struct HeifImageRelease {
 };
 using HeifImageHandle = std::unique_ptr<heif_image, HeifImageRelease>;
 
-std::atomic<int> decoderThreads{0};
+thread_local int decoderThreads = 0;
+thread_local HevcTilesAhead* tilesAhead = nullptr;
 
 // libheif keeps the message's pointer, so every message is a literal.
 heif_error decoderError(const char* message) {
@@ -46,6 +49,9 @@ constexpr heif_error noError{heif_error_Ok, heif_suberror_Unspecified, "Success"
 struct Decoder {
     De265Handle context;
     bool strict = false;
+    // With tiles decoded ahead, the stream is kept until decoding, to be looked up among them.
+    bool deferred = false;
+    std::vector<std::uint8_t> stream;
 };
 
 // The decoded picture as a libheif image: same chroma layout, planes and bit depth.
@@ -180,7 +186,7 @@ heif_error newDecoder(void** decoder) {
         return {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "HEVC decoder"};
     }
     // Without worker threads libde265 decodes on the calling thread.
-    if (const int threads = decoderThreads.load(); threads > 0) {
+    if (const int threads = decoderThreads; threads > 0) {
         if (const de265_error started = de265_start_worker_threads(created->context.get(), threads);
             !de265_isOK(started)) {
             return decoderError(started);
@@ -198,21 +204,69 @@ void setStrictDecoding(void* decoder, int strict) {
     static_cast<Decoder*>(decoder)->strict = strict != 0;
 }
 
+constexpr const char* damagedData = "Damaged HEVC data: a NAL unit runs past the end";
+
 heif_error pushData(void* decoder, const void* data, std::size_t size) {
-    if (!pushNalUnits(static_cast<Decoder*>(decoder)->context.get(),
-                      static_cast<const std::uint8_t*>(data), size)) {
-        return decoderError("Damaged HEVC data: a NAL unit runs past the end");
+    auto* own = static_cast<Decoder*>(decoder);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (tilesAhead != nullptr) {
+        try {
+            own->stream.insert(own->stream.end(), bytes, bytes + size);
+        } catch (const std::bad_alloc&) {
+            return {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "HEVC data"};
+        }
+        own->deferred = true;
+        return noError;
     }
+    if (!pushNalUnits(own->context.get(), bytes, size)) return decoderError(damagedData);
     return noError;
+}
+
+// A tile decoded ahead, unless libheif wants warnings to fail it and the tile has some.
+heif_image* tileDecodedAhead(const Decoder& decoder) {
+    if (tilesAhead == nullptr) return nullptr;
+    heif_image* image = tilesAhead->take(decoder.stream);
+    if (image != nullptr && decoder.strict &&
+        heif_image_get_decoding_warnings(image, 0, nullptr, 0) > 0) {
+        heif_image_release(image);
+        return nullptr;
+    }
+    return image;
 }
 
 heif_error decodeImage(void* decoder, heif_image** out) {
     *out = nullptr;
+    auto* own = static_cast<Decoder*>(decoder);
     try {
-        return decodeStream(*static_cast<Decoder*>(decoder), out);
+        if (own->deferred) {
+            if (heif_image* ready = tileDecodedAhead(*own)) {
+                *out = ready;
+                return noError;
+            }
+            if (!pushNalUnits(own->context.get(), own->stream.data(), own->stream.size())) {
+                return decoderError(damagedData);
+            }
+        }
+        return decodeStream(*own, out);
     } catch (const std::bad_alloc&) {
         return {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "HEVC image"};
     }
+}
+
+// One tile decoded on the calling thread, warnings kept with the image; nothing when it fails.
+heif_image* decodeTile(const std::vector<std::uint8_t>& stream) {
+    Decoder decoder;
+    decoder.context.reset(de265_new_decoder());
+    if (!decoder.context || !pushNalUnits(decoder.context.get(), stream.data(), stream.size())) {
+        return nullptr;
+    }
+    heif_image* image = nullptr;
+    try {
+        if (decodeStream(decoder, &image).code != heif_error_Ok) return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return image;
 }
 
 const heif_decoder_plugin plugin{
@@ -244,8 +298,97 @@ bool installHevcDecoder() {
     return installed;
 }
 
+HevcTilesAhead::HevcTilesAhead(std::vector<std::vector<std::uint8_t>> streams, int threads,
+                               int ahead)
+    : streams_(std::move(streams)),
+      ahead_(std::max(1, ahead)),
+      decoded_(streams_.size(), nullptr),
+      done_(streams_.size(), false) {
+    for (int started = 0; started < threads; ++started) {
+        try {
+            threads_.emplace_back([this] { decodeTiles(); });
+        } catch (const std::system_error&) {
+            break;  // the tiles no thread takes are decoded as usual
+        }
+    }
+    if (threads_.empty()) next_ = streams_.size();
+}
+
+HevcTilesAhead::~HevcTilesAhead() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (auto& thread : threads_) thread.join();
+    for (heif_image* image : decoded_) {
+        if (image != nullptr) heif_image_release(image);
+    }
+}
+
+void HevcTilesAhead::decodeTiles() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [&] {
+            return stopping_ || next_ >= streams_.size() ||
+                   next_ < wanted_ + static_cast<std::size_t>(ahead_);
+        });
+        if (stopping_ || next_ >= streams_.size()) return;
+        const std::size_t tile = next_++;
+        lock.unlock();
+        heif_image* image = decodeTile(streams_[tile]);
+        lock.lock();
+        decoded_[tile] = image;
+        done_[tile] = true;
+        changed_.notify_all();
+    }
+}
+
+heif_image* HevcTilesAhead::take(const std::vector<std::uint8_t>& stream) {
+    std::unique_lock lock(mutex_);
+    // libheif asks for the tiles in order, so the search starts at the last one asked for.
+    std::size_t tile = streams_.size();
+    for (std::size_t step = 0; step < streams_.size(); ++step) {
+        const std::size_t candidate = (wanted_ + step) % streams_.size();
+        if (streams_[candidate] == stream) {
+            tile = candidate;
+            break;
+        }
+    }
+    if (tile == streams_.size() || threads_.empty()) return nullptr;
+    // The threads take the tiles in order and run ahead of the one asked for.
+    wanted_ = std::max(wanted_, tile);
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return done_[tile]; });
+    heif_image* image = decoded_[tile];
+    decoded_[tile] = nullptr;
+    if (image != nullptr) ++handedOver_;
+    return image;
+}
+
+int HevcTilesAhead::handedOver() const {
+    std::lock_guard lock(mutex_);
+    return handedOver_;
+}
+
+TilesAheadHere::TilesAheadHere(HevcTilesAhead* tiles) : previous_(tilesAhead) {
+    tilesAhead = tiles;
+}
+
+TilesAheadHere::~TilesAheadHere() {
+    tilesAhead = previous_;
+}
+
 void setHevcDecoderThreads(int threads) {
-    decoderThreads.store(std::max(0, threads));
+    decoderThreads = std::max(0, threads);
+}
+
+HevcDecoderThreadsHere::HevcDecoderThreadsHere(int threads) : previous_(decoderThreads) {
+    setHevcDecoderThreads(threads);
+}
+
+HevcDecoderThreadsHere::~HevcDecoderThreadsHere() {
+    decoderThreads = previous_;
 }
 
 }  // namespace pixfetch

@@ -15,63 +15,15 @@
 #include "common/picture_bounds.h"
 
 #include "pixfetch/export/bounded_image_data.h"
+#include "pixfetch/export_io/heif_decode.h"
+#include "pixfetch/export_io/heif_primary_item.h"
 #include "pixfetch/export_io/hevc_decoder.h"
 #include "pixfetch/export_io/png_chunks.h"
 #include "pixfetch/export_io/tiff_images.h"
+#include "pixfetch/export_io/vips_references.h"
 
 namespace pixfetch {
 namespace {
-
-// Owns one reference to a libvips image.
-class ImageReference {
-  public:
-    ImageReference() = default;
-    explicit ImageReference(VipsImage* image) : image_(image) {}
-    ImageReference(const ImageReference&) = delete;
-    ImageReference& operator=(const ImageReference&) = delete;
-    ImageReference(ImageReference&& other) noexcept : image_(other.image_) {
-        other.image_ = nullptr;
-    }
-    ImageReference& operator=(ImageReference&& other) noexcept {
-        if (this != &other) {
-            reset();
-            image_ = other.image_;
-            other.image_ = nullptr;
-        }
-        return *this;
-    }
-    ~ImageReference() { reset(); }
-
-    VipsImage* get() const { return image_; }
-    VipsImage** out() {
-        reset();
-        return &image_;
-    }
-    explicit operator bool() const { return image_ != nullptr; }
-
-  private:
-    void reset() {
-        if (image_) g_object_unref(image_);
-        image_ = nullptr;
-    }
-    VipsImage* image_ = nullptr;
-};
-
-// Owns one reference to a GObject of another kind (a target).
-template <typename Object>
-class ObjectReference {
-  public:
-    explicit ObjectReference(Object* object) : object_(object) {}
-    ObjectReference(const ObjectReference&) = delete;
-    ObjectReference& operator=(const ObjectReference&) = delete;
-    ~ObjectReference() {
-        if (object_) g_object_unref(object_);
-    }
-    Object* get() const { return object_; }
-
-  private:
-    Object* object_;
-};
 
 void discardLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
@@ -229,7 +181,20 @@ ImageReference fullResolutionTiff(std::span<const std::uint8_t> data) {
     return {};
 }
 
-ImageReference thumbnailOf(std::span<const std::uint8_t> data, int longestSide) {
+// A HEIF's primary image, decoded at once on the threads given; libvips' loader only for what
+// ours leaves to it (more than 8 bits a sample), read top to bottom once from the decoder's own
+// copy of the pixels instead of being copied whole into a second one first.
+ImageReference fullHeif(std::span<const std::uint8_t> data, HeifDecodeThreads threads) {
+    HeifDecoding decoding = decodeHeifPrimary(data, threads);
+    if (decoding.outcome == HeifDecodeOutcome::decoded) return std::move(decoding.image);
+    if (decoding.outcome == HeifDecodeOutcome::failed) return {};
+    return ImageReference(vips_image_new_from_buffer(data.data(), data.size(), "", "fail_on",
+                                                     VIPS_FAIL_ON_TRUNCATED, "access",
+                                                     VIPS_ACCESS_SEQUENTIAL, nullptr));
+}
+
+ImageReference thumbnailOf(std::span<const std::uint8_t> data, int longestSide,
+                           HeifDecodeThreads heifThreads) {
     const char* loader = vips_foreign_find_load_buffer(data.data(), data.size());
     ImageReference thumbnail;
     switch (routeForLoader(loader)) {
@@ -259,14 +224,14 @@ ImageReference thumbnailOf(std::span<const std::uint8_t> data, int longestSide) 
         }
         case LoadRoute::firstImageThenThumbnail: {
             if (!withinCodedBound(data, loader)) return {};
-            // A HEIF is read top to bottom once, from the decoder's own copy of the pixels,
-            // instead of being copied whole into a second one first.
             bool isTiff = std::string_view(loader) == "VipsForeignLoadTiffBuffer";
-            ImageReference full(
-                isTiff ? fullResolutionTiff(data)
-                       : ImageReference(vips_image_new_from_buffer(
-                             data.data(), data.size(), "", "fail_on", VIPS_FAIL_ON_TRUNCATED,
-                             "access", VIPS_ACCESS_SEQUENTIAL, nullptr)));
+            if (!isTiff) {
+                // The size the header claims is checked before anything is decoded.
+                ImageReference header(
+                    vips_image_new_from_buffer(data.data(), data.size(), "", nullptr));
+                if (!header || !withinDecodeBound(header.get())) return {};
+            }
+            ImageReference full(isTiff ? fullResolutionTiff(data) : fullHeif(data, heifThreads));
             if (!full || !withinDecodeBound(full.get())) return {};
             if (isCmyk(full.get())) {
                 ImageReference rgb = cmykInSrgb(full.get());
@@ -456,13 +421,23 @@ WorkingBytes VipsCodec::workingBytes(std::span<const std::uint8_t> data, int lon
     // Line buffers, thread stacks and the codecs' own tables.
     constexpr std::size_t overhead = 4u << 20;
 
+    // libheif holds the decoded YCbCr planes beside the RGB it makes of them, 8-bit 4:4:4 (or
+    // twice that over 8 bits) when the file does not say; a TIFF only its decoded strips.
+    const double planeBytes = std::string_view(loader) == "VipsForeignLoadHeifBuffer"
+                                  ? heifPlaneBytesPerPixel(data).value_or(
+                                        3.0 * static_cast<double>(sampleBytes(header.get())))
+                                  : 0.0;
+
     WorkingBytes bytes;
-    // A HEIF or TIFF is decoded whole by its library (HEVC planes too) while the scaled copy is
-    // made; the other loaders stream a band of lines into it.
+    // A HEIF or TIFF is decoded whole by its library while the scaled copy is made; the other
+    // loaders stream a band of lines into it.
     bytes.decoding =
         scaledBytes + overhead +
-        (route == LoadRoute::firstImageThenThumbnail ? decodedPixels * pixelBytes + (8u << 20)
-                                                     : width * pixelBytes * 512);
+        (route == LoadRoute::firstImageThenThumbnail
+             ? decodedPixels * pixelBytes +
+                   static_cast<std::size_t>(planeBytes * static_cast<double>(decodedPixels)) +
+                   (8u << 20)
+             : width * pixelBytes * 512);
     // The scaled pixels, the PNG attempt up to the ceiling beside the first JPEG rung, which a
     // photo brings to well under a quarter of the pixels.
     bytes.encoding = scaledBytes + exportedByteCeiling + scaledBytes / 4 + overhead;
@@ -472,6 +447,8 @@ WorkingBytes VipsCodec::workingBytes(std::span<const std::uint8_t> data, int lon
         vips_image_get_typeof(header.get(), "heif-compression") != 0 &&
         vips_image_get_string(header.get(), "heif-compression", &compression) == 0 &&
         std::string_view(compression) == "hevc";
+    // A grid's tiles are decoded on threads of their own, one tile to a thread.
+    bytes.tiledDecoding = bytes.sharedDecoding && heifPrimaryKind(data) == HeifPrimaryKind::grid;
     return bytes;
 }
 
@@ -479,7 +456,7 @@ void VipsCodec::setThreadsPerPicture(CodecThreads threads) {
     std::call_once(vipsStartOnce, startVips);
     if (!vipsStarted) return;
     vips_concurrency_set(std::max(1, threads.pipeline));
-    setHevcDecoderThreads(threads.decoder);
+    threads_ = threads;
 }
 
 std::unique_ptr<ScaledPicture> VipsCodec::scale(std::span<const std::uint8_t> data,
@@ -488,7 +465,11 @@ std::unique_ptr<ScaledPicture> VipsCodec::scale(std::span<const std::uint8_t> da
     if (!vipsStarted) return nullptr;
     vips_error_clear();
 
-    ImageReference thumbnail = thumbnailOf(data, longestSide);
+    // A grid's tiles go to threads decoding them ahead of libheif, one tile to a thread; an
+    // image coded whole to libde265's threads.
+    const bool tiled = heifPrimaryKind(data) == HeifPrimaryKind::grid;
+    const HeifDecodeThreads heifThreads{tiled ? threads_.decoder : 0, tiled ? 0 : threads_.decoder};
+    ImageReference thumbnail = thumbnailOf(data, longestSide, heifThreads);
     ImageReference upright = thumbnail ? inSrgb(std::move(thumbnail)) : ImageReference();
     if (upright) stopWhenInterrupted(upright.get(), interruption_);
     // Decoded once, here: every encoding attempt then reads these pixels, and a sequential

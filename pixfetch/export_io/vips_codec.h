@@ -15,8 +15,8 @@ class VipsCodec final : public PictureCodec {
     explicit VipsCodec(const ExportInterruption& interruption) : interruption_(interruption) {}
 
     WorkingBytes workingBytes(std::span<const std::uint8_t> data, int longestSide) override;
-    // libvips' worker threads per image and the HEVC decoder's; both settings are the
-    // process's, as libvips and libheif keep them.
+    // libvips' worker threads per image (the process's, as libvips keeps them), and the HEVC
+    // decoder's: libde265's for an image coded whole, ours for a grid's tiles.
     void setThreadsPerPicture(CodecThreads threads) override;
     std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data,
                                          int longestSide) override;
@@ -24,6 +24,7 @@ class VipsCodec final : public PictureCodec {
   private:
     static inline const NoInterruption uninterrupted_{};
     const ExportInterruption& interruption_;
+    CodecThreads threads_;
 };
 
 }  // namespace pixfetch

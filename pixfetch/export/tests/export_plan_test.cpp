@@ -21,12 +21,14 @@ struct PlanCase {
 };
 
 // Sixteen cores and a 256 MiB budget hold about three HEIC phone photos beside their sources,
-// each with one pipeline and four decoder threads, and three large JPEGs, each with two pipeline
-// threads; two cores get two workers that decode on their pipeline's thread; one core is the
-// plain sequential export.
+// each with four decoder threads and then four pipeline threads, and three large JPEGs, each with
+// two pipeline threads; two cores get two workers that decode on their pipeline's thread and make
+// their encodings one after another; one core is the plain sequential export.
 const WorkingBytes phonePhoto{86 * megabytes, 62 * megabytes, true};
 const WorkingBytes largeJpeg{47 * megabytes, 58 * megabytes, false};
 const WorkingBytes hugeScan{800 * megabytes, 700 * megabytes, false};
+// A phone photo stored as a grid of tiles: its decoder threads take a tile each.
+const WorkingBytes gridPhoto{86 * megabytes, 62 * megabytes, true, true};
 const std::size_t budget = 256u << 20;
 
 class PixfetchExportPlan : public ::testing::TestWithParam<PlanCase> {};
@@ -37,9 +39,12 @@ TEST_P(PixfetchExportPlan, SizesThePoolFromCoresAndMemory) {
     EXPECT_EQ(plan.workers, expected.workers);
     EXPECT_EQ(plan.threads.pipeline, expected.threads.pipeline);
     EXPECT_EQ(plan.threads.decoder, expected.threads.decoder);
-    // Never more threads busy than cores, whatever the pictures.
-    EXPECT_LE(plan.workers * (plan.threads.pipeline + plan.threads.decoder),
-              std::max(1, expected.machine.cores));
+    // Never more threads busy than cores, whatever the pictures: a HEIC's decoder threads have
+    // finished before its pipeline's start.
+    const int busy = plan.decoderBeforePipeline
+                         ? std::max(plan.threads.pipeline, plan.threads.decoder)
+                         : plan.threads.pipeline + plan.threads.decoder;
+    EXPECT_LE(plan.workers * busy, std::max(1, expected.machine.cores));
     EXPECT_EQ(plan.pace, expected.pace);
     EXPECT_EQ(plan.workingBudget, expected.machine.memoryBudget > expected.sourceBytes
                                       ? expected.machine.memoryBudget - expected.sourceBytes
@@ -54,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                  24 * megabytes,
                  std::vector<WorkingBytes>(12, phonePhoto),
                  3,
-                 {1, 4},
+                 {4, 4},
                  LadderPace::pngBesideFirstJpeg},
         PlanCase{"twelve_large_jpegs_on_sixteen_cores",
                  {16, budget},
@@ -69,13 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
                  std::vector<WorkingBytes>(12, phonePhoto),
                  2,
                  {1, 0},
-                 LadderPace::pngBesideFirstJpeg},
-        PlanCase{"six_cores_give_two_decoder_threads",
+                 LadderPace::oneAfterAnother},
+        PlanCase{"six_cores_give_three_decoder_threads",
                  {6, budget},
                  8 * megabytes,
                  std::vector<WorkingBytes>(2, phonePhoto),
                  2,
-                 {1, 2},
+                 {3, 3},
                  LadderPace::pngBesideFirstJpeg},
         PlanCase{"one_core_is_sequential",
                  {1, budget},
@@ -89,14 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
                  4 * megabytes,
                  std::vector<WorkingBytes>(2, phonePhoto),
                  2,
-                 {2, 4},
+                 {4, 4},
                  LadderPace::pngBesideFirstJpeg},
         PlanCase{"sources_fill_the_budget",
                  {16, budget},
                  600 * megabytes,
                  std::vector<WorkingBytes>(12, phonePhoto),
                  1,
-                 {2, 4},
+                 {4, 4},
                  LadderPace::pngBesideFirstJpeg},
         PlanCase{"pictures_larger_than_the_budget",
                  {16, budget},
@@ -117,7 +122,44 @@ INSTANTIATE_TEST_SUITE_P(
                  24 * megabytes,
                  {hugeScan, phonePhoto, phonePhoto},
                  3,
-                 {1, 4},
+                 {4, 4},
+                 LadderPace::pngBesideFirstJpeg},
+        // Grids: the same share, but a tile to each decoder thread lets the decoder take up to
+        // mostTileThreadsPerPicture of it when few pictures share the cores.
+        PlanCase{"twelve_grid_photos_on_sixteen_cores",
+                 {16, budget},
+                 24 * megabytes,
+                 std::vector<WorkingBytes>(12, gridPhoto),
+                 3,
+                 {4, 5},
+                 LadderPace::pngBesideFirstJpeg},
+        PlanCase{"two_grid_photos_on_sixteen_cores",
+                 {16, budget},
+                 4 * megabytes,
+                 std::vector<WorkingBytes>(2, gridPhoto),
+                 2,
+                 {4, 8},
+                 LadderPace::pngBesideFirstJpeg},
+        PlanCase{"one_grid_photo_on_sixteen_cores",
+                 {16, budget},
+                 2 * megabytes,
+                 {gridPhoto},
+                 1,
+                 {4, 8},
+                 LadderPace::pngBesideFirstJpeg},
+        PlanCase{"two_grid_photos_on_two_cores_decode_on_the_pipeline_thread",
+                 {2, budget},
+                 4 * megabytes,
+                 std::vector<WorkingBytes>(2, gridPhoto),
+                 2,
+                 {1, 0},
+                 LadderPace::oneAfterAnother},
+        PlanCase{"grids_not_most_of_the_heics",
+                 {16, budget},
+                 4 * megabytes,
+                 {gridPhoto, phonePhoto},
+                 2,
+                 {4, 4},
                  LadderPace::pngBesideFirstJpeg},
         PlanCase{"unreadable_headers_leave_the_cores",
                  {8, budget},
@@ -125,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::vector<WorkingBytes>(5, WorkingBytes{}),
                  5,
                  {1, 0},
-                 LadderPace::pngBesideFirstJpeg},
+                 LadderPace::oneAfterAnother},
         PlanCase{"no_pictures", {8, budget}, 0, {}, 1, {2, 4}, LadderPace::pngBesideFirstJpeg},
         PlanCase{"no_core_reported",
                  {0, budget},

@@ -1,10 +1,12 @@
 // Times the stages of converting one picture, so that the next bottleneck of the export shows:
 //   pixfetch_export_stages FILE
-// decode: the loader alone, the whole first image into memory (on one thread, then with the
-// most threads a picture gets); resize: scaling that decoded image into the 4096 box and
-// bringing it to sRGB; then pixfetch's own steps through VipsCodec: scale (decode, resize and
-// colour in one pipeline, as the export runs them), the PNG attempt with its early abort at the
-// ceiling, each JPEG rung, and the whole ladder both ways.
+// decode: the whole first image into memory, a HEIF through libheif as the export decodes it and
+// anything else by its libvips loader (on one thread, a grid's tiles on 1 to 12 threads, then
+// with the most threads a picture gets); resize (on 1 to 8 threads, then as the export runs it):
+// scaling that decoded image into the 4096 box and bringing it to sRGB; then pixfetch's own steps
+// through VipsCodec: scale (decode, resize and colour in one pipeline, as the export runs them),
+// the PNG attempt with its early abort at the ceiling, each JPEG rung, and the whole ladder both
+// ways.
 #include <vips/vips.h>
 
 #include <algorithm>
@@ -15,6 +17,8 @@
 
 #include "pixfetch/export/bounded_image_data.h"
 #include "pixfetch/export/export_plan.h"
+#include "pixfetch/export_io/heif_decode.h"
+#include "pixfetch/export_io/heif_primary_item.h"
 #include "pixfetch/export_io/tests/decoded_picture.h"
 #include "pixfetch/export_io/vips_codec.h"
 
@@ -47,7 +51,18 @@ int main(int argc, char** argv) {
     }
     auto data = pixfetch::fakes::readBytes(argv[1]);
     pixfetch::VipsCodec codec;  // sets libvips up as the export does
-    const auto decodeWhole = [&] {
+    // A HEIF is decoded as the export decodes it (libheif at once, on the threads given),
+    // anything else by its libvips loader.
+    const bool heif = pixfetch::heifPrimaryKind(data) != pixfetch::HeifPrimaryKind::unknown;
+    const bool tiled = pixfetch::heifPrimaryKind(data) == pixfetch::HeifPrimaryKind::grid;
+    const auto decodeWhole = [&](int decoderThreads) {
+        if (heif) {
+            pixfetch::HeifDecoding decoding = pixfetch::decodeHeifPrimary(
+                data, {tiled ? decoderThreads : 0, tiled ? 0 : decoderThreads});
+            VipsImage* whole = decoding.image.get();
+            if (whole != nullptr) g_object_ref(whole);
+            return whole;
+        }
         VipsImage* whole = nullptr;
         VipsImage* lazy = vips_image_new_from_buffer(data.data(), data.size(), "", "access",
                                                      VIPS_ACCESS_SEQUENTIAL, nullptr);
@@ -57,14 +72,23 @@ int main(int argc, char** argv) {
         return whole;
     };
     // First as on one core (the HEVC decoder on the loader's thread), then with the most
-    // threads the export ever gives one picture.
+    // threads the export ever gives one picture; a grid's tiles on 1 to 12 threads.
     codec.setThreadsPerPicture({1, 0});
     VipsImage* decoded = nullptr;
-    double decodeOnOne = secondsOf([&] { decoded = decodeWhole(); });
+    double decodeOnOne = secondsOf([&] { decoded = decodeWhole(0); });
     if (decoded != nullptr) g_object_unref(decoded);
+    if (tiled) {
+        for (int threads : {1, 2, 4, 6, 8, 12}) {
+            double seconds = secondsOf([&] { decoded = decodeWhole(threads); });
+            if (decoded != nullptr) g_object_unref(decoded);
+            report(("decode, " + std::to_string(threads) + " tile threads").c_str(), seconds, "");
+        }
+    }
+    const int most =
+        tiled ? pixfetch::mostTileThreadsPerPicture : pixfetch::mostDecoderThreadsPerPicture;
     codec.setThreadsPerPicture(
-        {pixfetch::mostThreadsPerPicture, pixfetch::mostDecoderThreadsPerPicture});
-    double decode = secondsOf([&] { decoded = decodeWhole(); });
+        {heif ? pixfetch::mostThreadsAfterDecoding : pixfetch::mostThreadsPerPicture, most});
+    double decode = secondsOf([&] { decoded = decodeWhole(most); });
     if (decoded == nullptr) {
         std::fprintf(stderr, "pixfetch_export_stages: %s cannot be decoded\n", argv[1]);
         return 1;
@@ -74,7 +98,7 @@ int main(int argc, char** argv) {
            std::to_string(decoded->Xsize) + " x " + std::to_string(decoded->Ysize));
     int resizedWidth = 0;
     int resizedHeight = 0;
-    double resize = secondsOf([&] {
+    const auto resizeAndColour = [&] {
         VipsImage* scaled = nullptr;
         VipsImage* colour = nullptr;
         vips_thumbnail_image(decoded, &scaled, pixfetch::longestExportedSide, "height",
@@ -92,7 +116,16 @@ int main(int argc, char** argv) {
         g_object_unref(resized);
         g_object_unref(colour);
         g_object_unref(scaled);
-    });
+    };
+    // On 1 to 8 pipeline threads, then on the most the export gives it.
+    for (int threads : {1, 2, 4, 8}) {
+        vips_concurrency_set(threads);
+        report(("resize and colour, " + std::to_string(threads) + " threads").c_str(),
+               secondsOf(resizeAndColour), "");
+    }
+    codec.setThreadsPerPicture(
+        {heif ? pixfetch::mostThreadsAfterDecoding : pixfetch::mostThreadsPerPicture, most});
+    double resize = secondsOf(resizeAndColour);
     g_object_unref(decoded);
     report("resize and colour", resize,
            std::to_string(resizedWidth) + " x " + std::to_string(resizedHeight));

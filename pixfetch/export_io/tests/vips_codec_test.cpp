@@ -16,10 +16,14 @@ using namespace pixfetch;
 using fakes::decodePicture;
 using fakes::readBytes;
 
-// The export's fixtures, and beside them those of the HEIF size parser that both programs share.
+// The export's fixtures, its phone-like ones, and those of the HEIF size parser that both
+// programs share.
 std::string fixture(const std::string& name) {
-    const std::string own = std::string(PIXFETCH_EXPORT_FIXTURES) + "/" + name;
-    return std::filesystem::exists(own) ? own : std::string(LUMETRA_COMMON_FIXTURES) + "/" + name;
+    for (const char* directory : {PIXFETCH_EXPORT_FIXTURES, PIXFETCH_PHONE_FIXTURES}) {
+        const std::string path = std::string(directory) + "/" + name;
+        if (std::filesystem::exists(path)) return path;
+    }
+    return std::string(LUMETRA_COMMON_FIXTURES) + "/" + name;
 }
 
 struct ExportedPicture {
@@ -281,6 +285,7 @@ struct DecodingCase {
     const char* fixture;
     bool sharedDecoding;
     bool readable = true;
+    bool tiledDecoding = false;
 };
 
 void PrintTo(const DecodingCase& decoding, std::ostream* stream) {
@@ -294,6 +299,7 @@ TEST_P(PixfetchVipsWorkingBytes, TellsWhichDecoderSharesItsWork) {
     const WorkingBytes bytes =
         codec.workingBytes(readBytes(fixture(GetParam().fixture)), longestExportedSide);
     EXPECT_EQ(bytes.sharedDecoding, GetParam().sharedDecoding);
+    EXPECT_EQ(bytes.tiledDecoding, GetParam().tiledDecoding);
     EXPECT_EQ(bytes.decoding > 0, GetParam().readable);
     EXPECT_EQ(bytes.encoding > 0, GetParam().readable);
 }
@@ -301,6 +307,7 @@ TEST_P(PixfetchVipsWorkingBytes, TellsWhichDecoderSharesItsWork) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, PixfetchVipsWorkingBytes,
     ::testing::Values(DecodingCase{"heic", "heic_exif_orientation6.heic", true},
+                      DecodingCase{"heic_grid", "grid_plain.heic", true, true, true},
                       DecodingCase{"lossless_heic", "stripes_with_thumbnail.heic", true},
                       DecodingCase{"jpeg", "sideways_4000x3000_orientation6.jpg", false},
                       DecodingCase{"png", "small_100x80.png", false},

@@ -1,0 +1,125 @@
+#include "pixfetch/export_io/heif_decode.h"
+
+#include <libheif/heif.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "pixfetch/export_io/heif_primary_item.h"
+#include "pixfetch/export_io/hevc_decoder.h"
+
+namespace pixfetch {
+namespace {
+
+struct ContextFree {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleRelease {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ImageRelease {
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+struct OptionsFree {
+    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+void releaseDecodedImage(VipsImage*, gpointer image) {
+    heif_image_release(static_cast<heif_image*>(image));
+}
+
+// The decoded rows as a libvips image: the decoder's own buffer when its rows lie end to end,
+// released with the image; otherwise a packed copy.
+ImageReference inMemory(std::unique_ptr<heif_image, ImageRelease> decoded, int bands) {
+    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    int stride = 0;
+    const std::uint8_t* rows =
+        heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    if (rows == nullptr || width <= 0 || height <= 0) return {};
+    const auto rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bands);
+    if (static_cast<std::size_t>(stride) == rowBytes) {
+        ImageReference image(vips_image_new_from_memory(rows,
+                                                        rowBytes * static_cast<std::size_t>(height),
+                                                        width, height, bands, VIPS_FORMAT_UCHAR));
+        if (!image) return {};
+        g_signal_connect(image.get(), "postclose", G_CALLBACK(releaseDecodedImage),
+                         decoded.release());
+        return image;
+    }
+    std::vector<std::uint8_t> packed(rowBytes * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(packed.data() + static_cast<std::size_t>(row) * rowBytes,
+                    rows + static_cast<std::ptrdiff_t>(row) * stride, rowBytes);
+    }
+    decoded.reset();
+    return ImageReference(vips_image_new_from_memory_copy(packed.data(), packed.size(), width,
+                                                          height, bands, VIPS_FORMAT_UCHAR));
+}
+
+}  // namespace
+
+HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThreads threads) {
+    std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+    if (!context) return {};
+    // A grid's tiles are decoded ahead on threads of our own, started once for the grid, while
+    // libheif takes them one after another on this thread; it starts a thread for every tile
+    // when it decodes them itself. With no tile threads every tile is decoded on this thread.
+    std::unique_ptr<HevcTilesAhead> tilesAhead;
+    if (threads.tiles > 0) {
+        std::vector<std::vector<std::uint8_t>> streams = heifGridTileStreams(file);
+        if (!streams.empty()) {
+            tilesAhead = std::make_unique<HevcTilesAhead>(std::move(streams), threads.tiles,
+                                                          2 * threads.tiles);
+        }
+    }
+    heif_context_set_max_decoding_threads(context.get(), tilesAhead ? 0 : threads.tiles);
+    if (heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr)
+            .code != heif_error_Ok) {
+        return {};
+    }
+    heif_image_handle* primary = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok) {
+        return {};
+    }
+    std::unique_ptr<heif_image_handle, HandleRelease> handle(primary);
+    if (heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8) {
+        return {HeifDecodeOutcome::leftToLibvips, {}};
+    }
+
+    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    if (!options) return {};
+    heif_image* image = nullptr;
+    heif_error decoded{};
+    {
+        const HevcDecoderThreadsHere frameThreads(threads.frame);
+        const TilesAheadHere tiles(tilesAhead.get());
+        decoded = heif_decode_image(
+            handle.get(), &image, heif_colorspace_RGB,
+            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
+    }
+    std::unique_ptr<heif_image, ImageRelease> pixels(image);
+    if (decoded.code != heif_error_Ok || !pixels) return {};
+
+    const ImageReference rows = inMemory(std::move(pixels), alpha ? 4 : 3);
+    ImageReference result;
+    if (!rows || vips_copy(rows.get(), result.out(), "interpretation", VIPS_INTERPRETATION_sRGB,
+                           nullptr) != 0) {
+        return {};
+    }
+    const heif_color_profile_type profile = heif_image_handle_get_color_profile_type(handle.get());
+    if (profile == heif_color_profile_type_prof || profile == heif_color_profile_type_rICC) {
+        std::vector<std::uint8_t> icc(heif_image_handle_get_raw_color_profile_size(handle.get()));
+        if (!icc.empty() &&
+            heif_image_handle_get_raw_color_profile(handle.get(), icc.data()).code ==
+                heif_error_Ok) {
+            vips_image_set_blob_copy(result.get(), VIPS_META_ICC_NAME, icc.data(), icc.size());
+        }
+    }
+    return {HeifDecodeOutcome::decoded, std::move(result),
+            tilesAhead ? tilesAhead->handedOver() : 0};
+}
+
+}  // namespace pixfetch

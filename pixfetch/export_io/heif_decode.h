@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "pixfetch/export_io/vips_references.h"
+
+namespace pixfetch {
+
+// The threads one HEIF image is decoded on. tiles: threads of our own that decode a grid's tiles
+// ahead of libheif, started once for the grid (0: every tile on the calling thread). frame:
+// libde265's threads for an image coded whole, decoded on the calling thread.
+struct HeifDecodeThreads {
+    int tiles = 0;
+    int frame = 0;
+};
+
+enum class HeifDecodeOutcome { decoded, leftToLibvips, failed };
+
+struct HeifDecoding {
+    HeifDecodeOutcome outcome = HeifDecodeOutcome::failed;
+    ImageReference image;       // when decoded
+    int tilesDecodedAhead = 0;  // a grid's tiles our threads decoded for libheif
+};
+
+// The primary image of a HEIF file as libheif's heif-convert shows it: 8-bit RGB, RGBA when it
+// has alpha, turned and mirrored by its irot and imir in their order (its Exif orientation is not
+// read), in libvips' memory, tagged with its ICC profile when it has one. Pictures of more than 8
+// bits a sample are leftToLibvips, whose loader keeps their depth. Decoded at once, on the
+// calling thread and the threads given; libvips' loader would decode on its own pipeline's
+// threads, where neither count can be set.
+HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThreads threads);
+
+}  // namespace pixfetch
