@@ -6,24 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "pixfetch/export_io/heif_handles.h"
 #include "pixfetch/export_io/heif_primary_item.h"
 #include "pixfetch/export_io/hevc_decoder.h"
 
 namespace pixfetch {
 namespace {
-
-struct ContextFree {
-    void operator()(heif_context* context) const { heif_context_free(context); }
-};
-struct HandleRelease {
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
-};
-struct ImageRelease {
-    void operator()(heif_image* image) const { heif_image_release(image); }
-};
-struct OptionsFree {
-    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
-};
 
 void releaseDecodedImage(VipsImage*, gpointer image) {
     heif_image_release(static_cast<heif_image*>(image));
@@ -31,7 +19,7 @@ void releaseDecodedImage(VipsImage*, gpointer image) {
 
 // The decoded rows as a libvips image: the decoder's own buffer when its rows lie end to end,
 // released with the image; otherwise a packed copy.
-ImageReference inMemory(std::unique_ptr<heif_image, ImageRelease> decoded, int bands) {
+ImageReference inMemory(heif::Image decoded, int bands) {
     const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
     int stride = 0;
@@ -61,7 +49,7 @@ ImageReference inMemory(std::unique_ptr<heif_image, ImageRelease> decoded, int b
 }  // namespace
 
 HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThreads threads) {
-    std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+    heif::Context context(heif_context_alloc());
     if (!context) return {};
     // A grid's tiles are decoded ahead on threads of our own, started once for the grid, while
     // libheif takes them one after another on this thread; it starts a thread for every tile
@@ -83,13 +71,13 @@ HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThr
     if (heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok) {
         return {};
     }
-    std::unique_ptr<heif_image_handle, HandleRelease> handle(primary);
+    heif::Handle handle(primary);
     if (heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8) {
         return {HeifDecodeOutcome::leftToLibvips, {}};
     }
 
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
-    std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    heif::Options options(heif_decoding_options_alloc());
     if (!options) return {};
     heif_image* image = nullptr;
     heif_error decoded{};
@@ -100,7 +88,7 @@ HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThr
             handle.get(), &image, heif_colorspace_RGB,
             alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
     }
-    std::unique_ptr<heif_image, ImageRelease> pixels(image);
+    heif::Image pixels(image);
     if (decoded.code != heif_error_Ok || !pixels) return {};
 
     const ImageReference rows = inMemory(std::move(pixels), alpha ? 4 : 3);

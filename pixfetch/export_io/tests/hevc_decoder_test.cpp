@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pixfetch/export/bounded_image_data.h"
+#include "pixfetch/export_io/heif_handles.h"
 #include "pixfetch/export_io/hevc_decoder.h"
 #include "pixfetch/export_io/vips_codec.h"
 
@@ -25,22 +26,10 @@ using namespace pixfetch;
 // libheif's own decoder over libde265.
 constexpr const char* libheifDecoderId = "libde265";
 
-struct ContextFree {
-    void operator()(heif_context* context) const { heif_context_free(context); }
-};
-struct HandleRelease {
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
-};
-struct ImageRelease {
-    void operator()(heif_image* image) const { heif_image_release(image); }
-};
-struct EncoderRelease {
-    void operator()(heif_encoder* encoder) const { heif_encoder_release(encoder); }
-};
-using Context = std::unique_ptr<heif_context, ContextFree>;
-using Handle = std::unique_ptr<heif_image_handle, HandleRelease>;
-using Image = std::unique_ptr<heif_image, ImageRelease>;
-using Encoder = std::unique_ptr<heif_encoder, EncoderRelease>;
+using heif::Context;
+using heif::Encoder;
+using heif::Handle;
+using heif::Image;
 
 enum class Layout { yuv420, yuv422, yuv444, monochrome };
 
