@@ -33,6 +33,7 @@ packages=(
   xdg-desktop-portal-gtk xdg-user-dirs
   # fixtures and benchmarks
   python3 python3-pil python3-numpy fonts-dejavu-core fonts-urw-base35 libimage-exiftool-perl libheif-examples
+  fonts-noto-core fonts-liberation fonts-freefont-ttf
   libjpeg-turbo-progs imagemagick hyperfine time
   # fuzzing, sanitizers and the format check
   clang-14 libclang-rt-14-dev clang-format-14

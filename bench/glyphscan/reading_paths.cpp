@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     std::vector<Picture> crops;
     nlohmann::json perLine = nlohmann::json::array();
     start = Clock::now();
-    for (const std::size_t index : readingOrder(bounds)) {
+    for (const std::size_t index : readingOrder(lines.value(), picture->width, picture->height)) {
         crops.push_back(detector.cropLine(*picture, lines.value()[index]));
         const auto reading = tesseract.readLine(crops.back(), TesseractRequest{});
         const PixelBox& box = bounds[index];

@@ -122,7 +122,7 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::readLines(
     for (const DetectedLine& line : lines) {
         bounds.push_back(line.bounds);
     }
-    const std::vector<std::size_t> order = readingOrder(bounds);
+    const std::vector<std::size_t> order = readingOrder(lines, picture.width, picture.height);
 
     std::vector<std::optional<TextCandidate>> readings(order.size());
     std::vector<std::size_t> doubtful;
