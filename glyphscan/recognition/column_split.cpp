@@ -3,8 +3,11 @@
 namespace glyphscan {
 namespace {
 
-// A column holds at least this many wide lines on each side of the gap.
+// A column holds at least this many wide lines on each side of the gap...
 constexpr int kColumnLines = 3;
+// ...each at least this many times as long as it is thick: lines of running text, not the
+// cells of a table or a terminal listing.
+constexpr double kRunningText = 12.0;
 
 }  // namespace
 
@@ -13,7 +16,9 @@ std::optional<double> columnGap(const std::vector<UprightBox>& boxes,
                                 double wideLine) {
     std::vector<const UprightBox*> wide;
     for (const std::size_t member : members) {
-        if (boxes[member].right - boxes[member].left >= wideLine) {
+        const UprightBox& box = boxes[member];
+        const double length = box.right - box.left;
+        if (length >= wideLine && length >= kRunningText * (box.bottom - box.top)) {
             wide.push_back(&boxes[member]);
         }
     }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "glyphscan/recognition/colourfulness.h"
+#include "glyphscan/recognition/line_direction.h"
 #include "glyphscan/recognition/line_end.h"
 #include "glyphscan/recognition/line_frame.h"
 #include "glyphscan/recognition/picture_hash.h"
@@ -91,7 +92,11 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::recognizeWith
         std::min(picture.width, picture.height) >= tuning_.scannedPageSide) {
         photo = PhotoRereading::none;
     }
-    return readLines(picture, lines, request, photo, tesseractKeptFrom);
+    auto upright = uprightLines(picture, lines, stages_.detector, stages_.directionClassifier);
+    if (!upright.hasValue()) {
+        return upright.error();
+    }
+    return readLines(picture, upright.value(), request, photo, tesseractKeptFrom);
 }
 
 Result<std::vector<TextObservation>, RecognitionError> LineEngine::readPage(

@@ -16,6 +16,7 @@ struct ReadingStages {
     PageReader& pageReader;
     LineReader& lineReader;
     PhotoLineReader& photoReader;
+    LineDirectionClassifier& directionClassifier;
 };
 
 // The values the engine works with besides its stages.

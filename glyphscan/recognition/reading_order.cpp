@@ -109,22 +109,22 @@ void appendBlock(const Layout& layout, const std::vector<std::size_t>& members, 
 
 std::vector<std::size_t> readingOrder(const std::vector<DetectedLine>& lines, int pictureWidth,
                                       int pictureHeight) {
-    const double tilt = textTilt(lines);
-    const std::vector<UprightBox> boxes = uprightBoxes(lines, tilt);
+    const double direction = readingDirection(lines);
+    const std::vector<UprightBox> boxes = uprightBoxes(lines, direction);
     // The picture's own stretch along the lines, from its corners turned the same way.
     DetectedLine picture;
     picture.corners = {PixelPoint{0.0, 0.0}, PixelPoint{double(pictureWidth), 0.0},
                        PixelPoint{double(pictureWidth), double(pictureHeight)},
                        PixelPoint{0.0, double(pictureHeight)}};
-    const UprightBox frame = uprightBoxes({picture}, tilt).front();
+    const UprightBox frame = uprightBoxes({picture}, direction).front();
     std::vector<std::size_t> members(lines.size());
     for (std::size_t index = 0; index < members.size(); ++index) {
         members[index] = index;
     }
     std::vector<std::size_t> order;
     order.reserve(lines.size());
-    appendBlock(Layout{.boxes = boxes, .wideLine = kColumnLineShare * pictureWidth}, members,
-                Span{.left = frame.left, .right = frame.right}, order);
+    appendBlock(Layout{.boxes = boxes, .wideLine = kColumnLineShare * (frame.right - frame.left)},
+                members, Span{.left = frame.left, .right = frame.right}, order);
     return order;
 }
 

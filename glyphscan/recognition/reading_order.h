@@ -8,7 +8,8 @@
 namespace glyphscan {
 
 // The reading order of the detected lines of a picture, as indices into `lines`, worked out in
-// the frame of the text's own tilt (textTilt): side-by-side columns of running text (columnGap)
+// the frame the text is read in (readingDirection: its tilt, and its quarter turns where the
+// lines' corners say where each starts): side-by-side columns of running text (columnGap)
 // are read one after the other, each between the lines that run across them; within a column,
 // lines that overlap across their run by more than half the smaller thickness form a row, rows
 // run top to bottom and the lines of a row from its start to its end.

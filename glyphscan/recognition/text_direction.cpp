@@ -5,6 +5,14 @@
 #include <limits>
 
 namespace glyphscan {
+namespace {
+
+// The tilt the lines' own angles give is searched around, this far either way in steps of a
+// tenth of a degree, for the one along which their centres line up in rows best.
+constexpr double kAlignmentStep = 3.14159265358979323846 / 1800.0;
+constexpr int kAlignmentSteps = 50;
+
+}  // namespace
 
 double textTilt(const std::vector<DetectedLine>& lines) {
     double sine = 0.0;
@@ -30,9 +38,88 @@ double textTilt(const std::vector<DetectedLine>& lines) {
     return std::atan2(sine, cosine) / 4.0;
 }
 
-std::vector<UprightBox> uprightBoxes(const std::vector<DetectedLine>& lines, double tilt) {
-    const double sine = std::sin(tilt);
-    const double cosine = std::cos(tilt);
+double alignedTilt(const std::vector<DetectedLine>& lines, double tilt) {
+    if (lines.size() < 3) {
+        return tilt;
+    }
+    std::vector<double> thickness;
+    for (const UprightBox& box : uprightBoxes(lines, tilt)) {
+        thickness.push_back(box.bottom - box.top);
+    }
+    std::nth_element(thickness.begin(), thickness.begin() + thickness.size() / 2, thickness.end());
+    const double bin = std::max(1.0, thickness[thickness.size() / 2] / 2.0);
+    std::vector<PixelPoint> centres;
+    for (const DetectedLine& line : lines) {
+        PixelPoint centre;
+        for (const PixelPoint& corner : line.corners) {
+            centre.x += corner.x / 4.0;
+            centre.y += corner.y / 4.0;
+        }
+        centres.push_back(centre);
+    }
+    // How sharply the centres gather into rows across the text turned by -angle: the sum over
+    // pairs of centres of a Gaussian of their distance across, a third of a line thick, taken
+    // for the pairs within three of its widths.
+    const double width = bin * 2.0 / 3.0;
+    std::vector<double> across(centres.size());
+    const auto sharpness = [&](double angle) {
+        for (std::size_t index = 0; index < centres.size(); ++index) {
+            across[index] =
+                -centres[index].x * std::sin(angle) + centres[index].y * std::cos(angle);
+        }
+        std::sort(across.begin(), across.end());
+        double sum = 0.0;
+        for (std::size_t first = 0; first < across.size(); ++first) {
+            for (std::size_t second = first + 1;
+                 second < across.size() && across[second] - across[first] < 3.0 * width; ++second) {
+                const double distance = (across[second] - across[first]) / width;
+                sum += std::exp(-distance * distance);
+            }
+        }
+        return sum;
+    };
+    double best = tilt;
+    double sharpest = sharpness(tilt);
+    for (int step = 1; step <= kAlignmentSteps; ++step) {
+        for (const int side : {-1, 1}) {
+            const double angle = tilt + side * step * kAlignmentStep;
+            const double score = sharpness(angle);
+            if (score > sharpest) {
+                sharpest = score;
+                best = angle;
+            }
+        }
+    }
+    return best;
+}
+
+double readingDirection(const std::vector<DetectedLine>& lines) {
+    const double tilt = textTilt(lines);
+    double x = 0.0;
+    double y = 0.0;
+    for (const DetectedLine& line : lines) {
+        const double topX = line.corners[1].x - line.corners[0].x;
+        const double topY = line.corners[1].y - line.corners[0].y;
+        const double top = std::hypot(topX, topY);
+        const double side = std::hypot(line.corners[2].x - line.corners[1].x,
+                                       line.corners[2].y - line.corners[1].y);
+        if (top > side) {
+            x += (top - side) * topX / top;
+            y += (top - side) * topY / top;
+        }
+    }
+    if (x == 0.0 && y == 0.0) {
+        return alignedTilt(lines, tilt);
+    }
+    constexpr double kQuarter = 1.57079632679489661923;
+    const double quarters =
+        std::round(std::remainder(std::atan2(y, x) - tilt, 4 * kQuarter) / kQuarter);
+    return std::remainder(alignedTilt(lines, tilt + quarters * kQuarter), 4 * kQuarter);
+}
+
+std::vector<UprightBox> uprightBoxes(const std::vector<DetectedLine>& lines, double angle) {
+    const double sine = std::sin(angle);
+    const double cosine = std::cos(angle);
     std::vector<UprightBox> boxes;
     boxes.reserve(lines.size());
     for (const DetectedLine& line : lines) {

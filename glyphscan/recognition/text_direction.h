@@ -21,7 +21,20 @@ struct UprightBox {
 // on end count as lines of the same grid. 0 when no line has a direction.
 double textTilt(const std::vector<DetectedLine>& lines);
 
-// Each line's corners turned by -tilt, as the box around them.
-std::vector<UprightBox> uprightBoxes(const std::vector<DetectedLine>& lines, double tilt);
+// The tilt within 5 degrees of `tilt` along which the lines' centres gather most sharply into
+// rows (pairs of centres close across the text, weighed by a Gaussian a third of the median
+// line thickness wide), the nearest to `tilt` among equals: the angles of short boxes are coarse,
+// the rows they stand in are not. `tilt` itself for fewer than three lines.
+double alignedTilt(const std::vector<DetectedLine>& lines, double tilt);
+
+// The direction the picture's text is read in, in radians within (-pi, pi]: its tilt (textTilt)
+// plus the quarter turns that bring it nearest to where the lines' tops run from their first
+// corner to their second, each line voting as in textTilt, then aligned (alignedTilt). Lines whose
+// tops are their short sides (standing on end as the detector found them, not yet read upright)
+// have no vote; with no vote at all it is the tilt.
+double readingDirection(const std::vector<DetectedLine>& lines);
+
+// Each line's corners turned by -angle, as the box around them.
+std::vector<UprightBox> uprightBoxes(const std::vector<DetectedLine>& lines, double angle);
 
 }  // namespace glyphscan

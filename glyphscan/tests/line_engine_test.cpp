@@ -25,7 +25,10 @@ class FakeDetector final : public LineDetector {
         }
         return lines;
     }
+    std::vector<DetectedLine> cropped;
+
     Picture cropLine(const Picture&, const DetectedLine& line) override {
+        cropped.push_back(line);
         return Picture{.width = line.bounds.left + 1,
                        .height = 1,
                        .layout = PixelLayout::gray8,
@@ -75,6 +78,22 @@ class FakePhotoReader final : public PhotoLineReader {
     }
 };
 
+// Finds the crops of the lines whose left edges it holds upside down.
+class FakeDirectionClassifier final : public LineDirectionClassifier {
+  public:
+    std::map<int, float> upsideDownAt;
+
+    Result<std::vector<float>, RecognitionError> upsideDown(
+        std::span<const Picture> crops) override {
+        std::vector<float> chances;
+        for (const Picture& crop : crops) {
+            const auto found = upsideDownAt.find(crop.width - 1);
+            chances.push_back(found == upsideDownAt.end() ? 0.01f : found->second);
+        }
+        return chances;
+    }
+};
+
 // A grey picture, 1000 x 500 unless told.
 Picture greyPicture(int width = 1000, int height = 500) {
     return Picture{
@@ -103,10 +122,12 @@ struct Engine {
     FakeDetector detector;
     FakeTesseract tesseract;
     FakePhotoReader photo;
+    FakeDirectionClassifier direction;
     LineEngine engine{ReadingStages{.detector = detector,
                                     .pageReader = tesseract,
                                     .lineReader = tesseract,
-                                    .photoReader = photo}};
+                                    .photoReader = photo,
+                                    .directionClassifier = direction}};
 };
 
 // The texts of the lines read; a line left unread shows as "(unread)".
@@ -139,6 +160,25 @@ TEST(LineEngine, ReadsLinesInReadingOrderAndDoubtfulOnesAgain) {
     EXPECT_DOUBLE_EQ(box.width, 0.38);
     EXPECT_DOUBLE_EQ(box.height, 0.06);
     EXPECT_FLOAT_EQ(outcome.value()[1].candidates[0].confidence, 0.97f);
+}
+
+TEST(LineEngine, UpsideDownLinesAreReadTurnedOverAndInTheirOwnOrder) {
+    Engine setup;
+    // A picture stored upside down: its first line is at the bottom, its last one at the top.
+    setup.detector.lines = {boxLine(500, 50, 900, 80), boxLine(100, 400, 900, 430),
+                            boxLine(300, 200, 900, 230)};
+    setup.tesseract.lineReadings = {
+        {100, {"first", 0.95f}}, {300, {"second", 0.95f}}, {500, {"third", 0.95f}}};
+    // The shortest line alone is doubtful; the others say the picture is upside down.
+    setup.direction.upsideDownAt = {{100, 0.99f}, {300, 0.99f}, {500, 0.4f}};
+    const auto outcome = setup.engine.recognize(greyPicture(), RecognitionSettings{});
+    ASSERT_TRUE(outcome.hasValue());
+    EXPECT_EQ(texts(outcome.value()), (std::vector<std::string>{"first", "second", "third"}));
+    // Tesseract's crops start at the lines' lower right corners; boxes stay where they are.
+    const DetectedLine& last = setup.detector.cropped.back();
+    EXPECT_DOUBLE_EQ(last.corners[0].x, 900.0);
+    EXPECT_DOUBLE_EQ(last.corners[0].y, 80.0);
+    EXPECT_DOUBLE_EQ(outcome.value()[0].box.y, 0.14);
 }
 
 TEST(LineEngine, LeavesOutLinesNeitherRecogniserReadsWell) {
@@ -314,7 +354,8 @@ TEST(LineEngine, TheLanguageReachesTesseractAndFailuresComeBack) {
     LineEngine broken(ReadingStages{.detector = setup.detector,
                                     .pageReader = setup.tesseract,
                                     .lineReader = setup.tesseract,
-                                    .photoReader = setup.photo},
+                                    .photoReader = setup.photo,
+                                    .directionClassifier = setup.direction},
                       tuning);
     const auto outcome = broken.recognize(greyPicture(), RecognitionSettings{});
     ASSERT_FALSE(outcome.hasValue());

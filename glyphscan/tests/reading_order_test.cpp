@@ -113,9 +113,12 @@ Drawn columns() {
     return drawn;
 }
 
-TEST(ReadingOrder, TiltedLayoutsReadAsUpright) {
+// Tilted and stored turned, with the lines' corners listed from where their text starts (as
+// uprightLines gives them).
+TEST(ReadingOrder, TiltedAndTurnedLayoutsReadAsUpright) {
     for (const Drawn& drawn : {prose(), listing(), numberedCode(), columns()}) {
-        for (const double degrees : {-15.0, -6.0, -4.0, 0.0, 4.0, 6.0, 15.0}) {
+        for (const double degrees :
+             {-15.0, -6.0, -4.0, 0.0, 4.0, 6.0, 15.0, 90.0, 174.0, 180.0, 270.0, 275.0}) {
             std::vector<DetectedLine> lines;
             // Listed in an order the detector might give: every other line from the end.
             std::vector<std::size_t> expected(drawn.lines.size());

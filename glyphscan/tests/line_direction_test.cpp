@@ -1,0 +1,96 @@
+#include "glyphscan/recognition/line_direction.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "glyphscan/tests/detected_lines.h"
+
+namespace glyphscan {
+namespace {
+
+struct TurnCase {
+    std::string name;
+    std::vector<float> upsideDown;
+    std::vector<double> lengths;
+    std::vector<bool> turned;
+};
+
+TEST(TurnedOver, SureLinesDecideAndDoubtfulOnesFollowThePicture) {
+    const std::vector<TurnCase> cases = {
+        {"SureLinesEachTheirOwnWay", {0.99f, 0.01f}, {10, 10}, {true, false}},
+        {"AShortDoubtfulLineFollows", {0.99f, 0.99f, 0.4f}, {10, 10, 1}, {true, true, true}},
+        {"AShortSureLineStands", {0.01f, 0.01f, 0.999f}, {10, 10, 1}, {false, false, true}},
+        {"DoubtEverywhere", {0.4f, 0.45f}, {5, 5}, {false, false}},
+        {"NoLines", {}, {}, {}},
+    };
+    for (const TurnCase& test : cases) {
+        EXPECT_EQ(turnedOver(test.upsideDown, test.lengths), test.turned) << test.name;
+    }
+}
+
+// Crops as wide as the line's left edge plus one and as tall as it is thick as read.
+class FakeDetector final : public LineDetector {
+  public:
+    Result<std::vector<DetectedLine>, RecognitionError> detectLines(const Picture&) override {
+        return std::vector<DetectedLine>{};
+    }
+    Picture cropLine(const Picture&, const DetectedLine& line) override {
+        return Picture{.width = line.bounds.left + 1,
+                       .height = 10,
+                       .layout = PixelLayout::gray8,
+                       .pixels = {},
+                       .pixelsPerInch = 0};
+    }
+};
+
+// Finds the crops whose widths it is given upside down.
+class FakeClassifier final : public LineDirectionClassifier {
+  public:
+    std::vector<int> upsideDownWidths;
+    bool fails = false;
+
+    Result<std::vector<float>, RecognitionError> upsideDown(
+        std::span<const Picture> crops) override {
+        if (fails) {
+            return RecognitionError{"the classifier broke."};
+        }
+        std::vector<float> chances;
+        for (const Picture& crop : crops) {
+            const bool down = std::find(upsideDownWidths.begin(), upsideDownWidths.end(),
+                                        crop.width) != upsideDownWidths.end();
+            chances.push_back(down ? 0.999f : 0.001f);
+        }
+        return chances;
+    }
+};
+
+TEST(UprightLines, StandingLinesTurnAQuarterAndUpsideDownOnesHalf) {
+    FakeDetector detector;
+    FakeClassifier classifier;
+    const std::vector<DetectedLine> lines = {
+        boxLine(0, 0, 400, 30),     // across, upright
+        boxLine(100, 50, 500, 80),  // across, upside down
+        boxLine(200, 100, 230, 400),  // on end, reading upwards
+        boxLine(300, 100, 330, 400),  // on end, reading downwards
+    };
+    classifier.upsideDownWidths = {101, 301};
+    const auto upright = uprightLines(Picture{}, lines, detector, classifier);
+    ASSERT_TRUE(upright.hasValue());
+    const std::vector<int> firstCorners = {0, 2, 1, 3};
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const PixelPoint& start = upright.value()[index].corners[0];
+        const PixelPoint& expected = lines[index].corners[firstCorners[index]];
+        EXPECT_EQ(start.x, expected.x) << index;
+        EXPECT_EQ(start.y, expected.y) << index;
+        EXPECT_EQ(upright.value()[index].bounds.top, lines[index].bounds.top) << index;
+    }
+    classifier.fails = true;
+    const auto failed = uprightLines(Picture{}, lines, detector, classifier);
+    ASSERT_FALSE(failed.hasValue());
+    EXPECT_EQ(failed.error().description, "the classifier broke.");
+}
+
+}  // namespace
+}  // namespace glyphscan
