@@ -11,7 +11,8 @@ namespace glyphscan {
 
 // PP-OCR's text direction classifier on OpenCV's dnn module: each crop scaled to height 48 and
 // at most 192 wide, padded on the right, read one at a time (its squeeze-excite scaling takes
-// one crop per run). The network is loaded on first use.
+// one crop per run); a crop longer than four times its height is read in up to three windows
+// that long. The network is loaded on first use.
 class DirectionClassifier final : public LineDirectionClassifier {
   public:
     explicit DirectionClassifier(std::string modelPath);

@@ -57,22 +57,31 @@ double alignedTilt(const std::vector<DetectedLine>& lines, double tilt) {
         }
         centres.push_back(centre);
     }
-    // How sharply the centres gather into rows across the text turned by -angle: the sum over
-    // pairs of centres of a Gaussian of their distance across, a third of a line thick, taken
-    // for the pairs within three of its widths.
+    // How sharply the centres of lines side by side gather into rows across the text turned by
+    // -angle: the sum over pairs of such lines (apart along the text at `tilt`) of a Gaussian of
+    // their distance across, a third of a line thick, taken for pairs within three of its
+    // widths. Lines one under the other (running text) have no say: their centres do not line up
+    // at any angle, and would pull it towards chance coincidences.
+    const std::vector<UprightBox> along = uprightBoxes(lines, tilt);
     const double width = bin * 2.0 / 3.0;
-    std::vector<double> across(centres.size());
+    std::vector<std::pair<double, std::size_t>> across(centres.size());
     const auto sharpness = [&](double angle) {
         for (std::size_t index = 0; index < centres.size(); ++index) {
-            across[index] =
-                -centres[index].x * std::sin(angle) + centres[index].y * std::cos(angle);
+            across[index] = {
+                -centres[index].x * std::sin(angle) + centres[index].y * std::cos(angle), index};
         }
         std::sort(across.begin(), across.end());
         double sum = 0.0;
         for (std::size_t first = 0; first < across.size(); ++first) {
             for (std::size_t second = first + 1;
-                 second < across.size() && across[second] - across[first] < 3.0 * width; ++second) {
-                const double distance = (across[second] - across[first]) / width;
+                 second < across.size() && across[second].first - across[first].first < 3.0 * width;
+                 ++second) {
+                const UprightBox& one = along[across[first].second];
+                const UprightBox& other = along[across[second].second];
+                if (one.right > other.left && other.right > one.left) {
+                    continue;
+                }
+                const double distance = (across[second].first - across[first].first) / width;
                 sum += std::exp(-distance * distance);
             }
         }

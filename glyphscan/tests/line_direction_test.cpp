@@ -70,8 +70,8 @@ TEST(UprightLines, StandingLinesTurnAQuarterAndUpsideDownOnesHalf) {
     FakeDetector detector;
     FakeClassifier classifier;
     const std::vector<DetectedLine> lines = {
-        boxLine(0, 0, 400, 30),     // across, upright
-        boxLine(100, 50, 500, 80),  // across, upside down
+        boxLine(0, 0, 400, 30),       // across, upright
+        boxLine(100, 50, 500, 80),    // across, upside down
         boxLine(200, 100, 230, 400),  // on end, reading upwards
         boxLine(300, 100, 330, 400),  // on end, reading downwards
     };
