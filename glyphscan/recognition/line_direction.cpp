@@ -49,7 +49,7 @@ std::vector<bool> turnedOver(const std::vector<float>& upsideDown,
 
 Result<std::vector<DetectedLine>, RecognitionError> uprightLines(
     const Picture& picture, const std::vector<DetectedLine>& lines, LineDetector& detector,
-    LineDirectionClassifier& classifier) {
+    LineDirectionClassifier& classifier, PhotoLineReader& recognizer) {
     std::vector<DetectedLine> upright;
     std::vector<Picture> crops;
     upright.reserve(lines.size());
@@ -75,6 +75,41 @@ Result<std::vector<DetectedLine>, RecognitionError> uprightLines(
             }
         }
         const std::vector<bool> turned = turnedOver(chance, lengths);
+        // The longest lines to be turned over, read both ways by the recogniser: where it reads
+        // them no better turned, the classifier is guessing (blur, moire, specks) and no line
+        // of the group turns.
+        std::vector<std::size_t> sample;
+        for (std::size_t member = 0; member < members.size(); ++member) {
+            if (turned[member]) {
+                sample.push_back(member);
+            }
+        }
+        if (sample.empty()) {
+            continue;
+        }
+        std::sort(sample.begin(), sample.end(), [&](std::size_t first, std::size_t second) {
+            return lengths[first] > lengths[second];
+        });
+        sample.resize(std::min(sample.size(), kCheckedLines));
+        std::vector<Picture> bothWays;
+        for (const std::size_t member : sample) {
+            bothWays.push_back(crops[members[member]]);
+            bothWays.push_back(
+                detector.cropLine(picture, readFromCorner(upright[members[member]], 2)));
+        }
+        auto readings = recognizer.readLines(bothWays, PhotoScript::any);
+        if (!readings.hasValue()) {
+            return readings.error();
+        }
+        double asFound = 0.0;
+        double turnedOverConfidence = 0.0;
+        for (std::size_t index = 0; index + 1 < readings.value().size(); index += 2) {
+            asFound += readings.value()[index].confidence;
+            turnedOverConfidence += readings.value()[index + 1].confidence;
+        }
+        if (turnedOverConfidence <= asFound) {
+            continue;
+        }
         for (std::size_t member = 0; member < members.size(); ++member) {
             if (turned[member]) {
                 upright[members[member]] = readFromCorner(upright[members[member]], 2);

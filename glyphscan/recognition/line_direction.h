@@ -25,9 +25,11 @@ std::vector<bool> turnedOver(const std::vector<float>& upsideDown,
 // The lines with their corners listed from where their text starts as read upright: a line
 // standing on end is first taken as text running upwards, then every line whose crop the
 // classifier finds upside down (turnedOver), lines across and lines on end each on their own,
-// is turned over. Boxes stay in the picture's frame.
+// is turned over, unless the recogniser reads the longest kCheckedLines of them, both ways, no
+// more confidently turned over than as found. Boxes stay in the picture's frame.
 Result<std::vector<DetectedLine>, RecognitionError> uprightLines(
     const Picture& picture, const std::vector<DetectedLine>& lines, LineDetector& detector,
-    LineDirectionClassifier& classifier);
+    LineDirectionClassifier& classifier, PhotoLineReader& recognizer);
+constexpr std::size_t kCheckedLines = 6;
 
 }  // namespace glyphscan

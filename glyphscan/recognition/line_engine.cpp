@@ -92,7 +92,8 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::recognizeWith
         std::min(picture.width, picture.height) >= tuning_.scannedPageSide) {
         photo = PhotoRereading::none;
     }
-    auto upright = uprightLines(picture, lines, stages_.detector, stages_.directionClassifier);
+    auto upright = uprightLines(picture, lines, stages_.detector, stages_.directionClassifier,
+                                stages_.photoReader);
     if (!upright.hasValue()) {
         return upright.error();
     }

@@ -30,7 +30,8 @@ TEST(TurnedOver, SureLinesDecideAndDoubtfulOnesFollowThePicture) {
     }
 }
 
-// Crops as wide as the line's left edge plus one and as tall as it is thick as read.
+// Crops as wide as the line's left edge plus one, 10 high, 11 when listed from its lower corners
+// (turned over).
 class FakeDetector final : public LineDetector {
   public:
     Result<std::vector<DetectedLine>, RecognitionError> detectLines(const Picture&) override {
@@ -38,7 +39,7 @@ class FakeDetector final : public LineDetector {
     }
     Picture cropLine(const Picture&, const DetectedLine& line) override {
         return Picture{.width = line.bounds.left + 1,
-                       .height = 10,
+                       .height = line.corners[0].y > line.corners[2].y ? 11 : 10,
                        .layout = PixelLayout::gray8,
                        .pixels = {},
                        .pixelsPerInch = 0};
@@ -66,9 +67,28 @@ class FakeClassifier final : public LineDirectionClassifier {
     }
 };
 
+// Reads crops turned over surely when `turnedOverReadsBetter`, else the ones as found.
+class FakeRecognizer final : public PhotoLineReader {
+  public:
+    bool turnedOverReadsBetter = true;
+    int calls = 0;
+
+    Result<std::vector<TextCandidate>, RecognitionError> readLines(std::span<const Picture> crops,
+                                                                   PhotoScript) override {
+        ++calls;
+        std::vector<TextCandidate> readings;
+        for (const Picture& crop : crops) {
+            const bool turned = crop.height == 11;
+            readings.push_back({"", turned == turnedOverReadsBetter ? 0.9f : 0.2f});
+        }
+        return readings;
+    }
+};
+
 TEST(UprightLines, StandingLinesTurnAQuarterAndUpsideDownOnesHalf) {
     FakeDetector detector;
     FakeClassifier classifier;
+    FakeRecognizer recognizer;
     const std::vector<DetectedLine> lines = {
         boxLine(0, 0, 400, 30),       // across, upright
         boxLine(100, 50, 500, 80),    // across, upside down
@@ -76,7 +96,7 @@ TEST(UprightLines, StandingLinesTurnAQuarterAndUpsideDownOnesHalf) {
         boxLine(300, 100, 330, 400),  // on end, reading downwards
     };
     classifier.upsideDownWidths = {101, 301};
-    const auto upright = uprightLines(Picture{}, lines, detector, classifier);
+    const auto upright = uprightLines(Picture{}, lines, detector, classifier, recognizer);
     ASSERT_TRUE(upright.hasValue());
     const std::vector<int> firstCorners = {0, 2, 1, 3};
     for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -86,8 +106,23 @@ TEST(UprightLines, StandingLinesTurnAQuarterAndUpsideDownOnesHalf) {
         EXPECT_EQ(start.y, expected.y) << index;
         EXPECT_EQ(upright.value()[index].bounds.top, lines[index].bounds.top) << index;
     }
+    // Where the recogniser reads no better turned over, the classifier's guesses stand down.
+    recognizer.turnedOverReadsBetter = false;
+    const auto unturned = uprightLines(Picture{}, lines, detector, classifier, recognizer);
+    ASSERT_TRUE(unturned.hasValue());
+    const std::vector<int> quarterOnly = {0, 0, 1, 1};
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const PixelPoint& start = unturned.value()[index].corners[0];
+        EXPECT_EQ(start.x, lines[index].corners[quarterOnly[index]].x) << index;
+        EXPECT_EQ(start.y, lines[index].corners[quarterOnly[index]].y) << index;
+    }
+    // Nothing to turn over, nothing to check.
+    classifier.upsideDownWidths = {};
+    recognizer.calls = 0;
+    ASSERT_TRUE(uprightLines(Picture{}, lines, detector, classifier, recognizer).hasValue());
+    EXPECT_EQ(recognizer.calls, 0);
     classifier.fails = true;
-    const auto failed = uprightLines(Picture{}, lines, detector, classifier);
+    const auto failed = uprightLines(Picture{}, lines, detector, classifier, recognizer);
     ASSERT_FALSE(failed.hasValue());
     EXPECT_EQ(failed.error().description, "the classifier broke.");
 }

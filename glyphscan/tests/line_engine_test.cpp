@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,11 @@ class FakeDetector final : public LineDetector {
     }
     std::vector<DetectedLine> cropped;
 
+    // A crop of a line listed from its lower corners (turned over) is 2 high, any other 1.
     Picture cropLine(const Picture&, const DetectedLine& line) override {
         cropped.push_back(line);
         return Picture{.width = line.bounds.left + 1,
-                       .height = 1,
+                       .height = line.corners[0].y > line.corners[2].y ? 2 : 1,
                        .layout = PixelLayout::gray8,
                        .pixels = {},
                        .pixelsPerInch = 0};
@@ -65,11 +67,22 @@ class FakePhotoReader final : public PhotoLineReader {
     std::map<int, TextCandidate> readings;
     std::vector<int> asked;
     std::vector<PhotoScript> scripts;
+    // Lines whose crops it reads sure turned over and unsure as found, whatever else it holds.
+    std::set<int> uprightTurnedOver;
 
     Result<std::vector<TextCandidate>, RecognitionError> readLines(std::span<const Picture> crops,
                                                                    PhotoScript script) override {
-        scripts.push_back(script);
         std::vector<TextCandidate> result;
+        if (script == PhotoScript::any && !crops.empty() &&
+            uprightTurnedOver.contains(crops[0].width - 1)) {
+            for (const Picture& crop : crops) {
+                result.push_back({"", uprightTurnedOver.contains(crop.width - 1) && crop.height == 2
+                                          ? 0.9f
+                                          : 0.1f});
+            }
+            return result;
+        }
+        scripts.push_back(script);
         for (const Picture& crop : crops) {
             asked.push_back(crop.width - 1);
             result.push_back(readings.at(crop.width - 1));
@@ -169,8 +182,10 @@ TEST(LineEngine, UpsideDownLinesAreReadTurnedOverAndInTheirOwnOrder) {
                             boxLine(300, 200, 900, 230)};
     setup.tesseract.lineReadings = {
         {100, {"first", 0.95f}}, {300, {"second", 0.95f}}, {500, {"third", 0.95f}}};
-    // The shortest line alone is doubtful; the others say the picture is upside down.
+    // The shortest line alone is doubtful; the others say the picture is upside down, and the
+    // recogniser reads the longest ones better so.
     setup.direction.upsideDownAt = {{100, 0.99f}, {300, 0.99f}, {500, 0.4f}};
+    setup.photo.uprightTurnedOver = {100, 300, 500};
     const auto outcome = setup.engine.recognize(greyPicture(), RecognitionSettings{});
     ASSERT_TRUE(outcome.hasValue());
     EXPECT_EQ(texts(outcome.value()), (std::vector<std::string>{"first", "second", "third"}));
