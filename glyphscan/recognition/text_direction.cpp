@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace glyphscan {
 namespace {
@@ -57,33 +58,42 @@ double alignedTilt(const std::vector<DetectedLine>& lines, double tilt) {
         }
         centres.push_back(centre);
     }
-    // How sharply the centres of lines side by side gather into rows across the text turned by
-    // -angle: the sum over pairs of such lines (apart along the text at `tilt`) of a Gaussian of
-    // their distance across, a third of a line thick, taken for pairs within three of its
-    // widths. Lines one under the other (running text) have no say: their centres do not line up
-    // at any angle, and would pull it towards chance coincidences.
+    // Each line paired with the nearest one after it along the text in the same row at `tilt`
+    // (overlapping across by more than half the thinner one): the next cell of a table's row.
+    // Lines one under the other (running text) have no pair: their centres do not line up at
+    // any angle, and would pull it towards chance coincidences; nor do lines further along,
+    // which may share a row at `tilt` with the row below.
     const std::vector<UprightBox> along = uprightBoxes(lines, tilt);
-    const double width = bin * 2.0 / 3.0;
-    std::vector<std::pair<double, std::size_t>> across(centres.size());
-    const auto sharpness = [&](double angle) {
-        for (std::size_t index = 0; index < centres.size(); ++index) {
-            across[index] = {
-                -centres[index].x * std::sin(angle) + centres[index].y * std::cos(angle), index};
-        }
-        std::sort(across.begin(), across.end());
-        double sum = 0.0;
-        for (std::size_t first = 0; first < across.size(); ++first) {
-            for (std::size_t second = first + 1;
-                 second < across.size() && across[second].first - across[first].first < 3.0 * width;
-                 ++second) {
-                const UprightBox& one = along[across[first].second];
-                const UprightBox& other = along[across[second].second];
-                if (one.right > other.left && other.right > one.left) {
-                    continue;
-                }
-                const double distance = (across[second].first - across[first].first) / width;
-                sum += std::exp(-distance * distance);
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t first = 0; first < along.size(); ++first) {
+        std::optional<std::size_t> nearest;
+        for (std::size_t second = 0; second < along.size(); ++second) {
+            const UprightBox& one = along[first];
+            const UprightBox& other = along[second];
+            const double overlap =
+                std::min(one.bottom, other.bottom) - std::max(one.top, other.top);
+            const double thinner = std::min(one.bottom - one.top, other.bottom - other.top);
+            if (second == first || other.left < one.right || overlap * 2 <= thinner) {
+                continue;
             }
+            if (!nearest || other.left < along[*nearest].left) {
+                nearest = second;
+            }
+        }
+        if (nearest) {
+            pairs.emplace_back(first, *nearest);
+        }
+    }
+    // How sharply the pairs line up across the text turned by -angle: the sum over them of a
+    // Gaussian of their centres' distance across, a third of a line thick.
+    const double width = bin * 2.0 / 3.0;
+    const auto sharpness = [&](double angle) {
+        double sum = 0.0;
+        for (const auto& [first, second] : pairs) {
+            const double distance = (-(centres[first].x - centres[second].x) * std::sin(angle) +
+                                     (centres[first].y - centres[second].y) * std::cos(angle)) /
+                                    width;
+            sum += std::exp(-distance * distance);
         }
         return sum;
     };

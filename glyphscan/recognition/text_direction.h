@@ -21,10 +21,11 @@ struct UprightBox {
 // on end count as lines of the same grid. 0 when no line has a direction.
 double textTilt(const std::vector<DetectedLine>& lines);
 
-// The tilt within 5 degrees of `tilt` along which the lines' centres gather most sharply into
-// rows (pairs of centres close across the text, weighed by a Gaussian a third of the median
-// line thickness wide), the nearest to `tilt` among equals: the angles of short boxes are coarse,
-// the rows they stand in are not. `tilt` itself for fewer than three lines.
+// The tilt within 5 degrees of `tilt` along which each line and the next one along its row at
+// `tilt` (the next cell of a table's row) line up best: their centres' distance across weighed
+// by a Gaussian a third of the median line thickness wide, the nearest to `tilt` among equals.
+// The angles of short boxes are coarse, the rows they stand in are not. Running text, one line
+// under the other, has no pairs and keeps `tilt`; so do fewer than three lines.
 double alignedTilt(const std::vector<DetectedLine>& lines, double tilt);
 
 // The direction the picture's text is read in, in radians within (-pi, pi]: its tilt (textTilt)
