@@ -134,6 +134,23 @@ TEST(ReadingOrder, TiltedAndTurnedLayoutsReadAsUpright) {
     }
 }
 
+// Short cells whose boxes the detector finds level, in rows tilted 3 degrees: the rows, not the
+// boxes' own angles, give the tilt.
+TEST(ReadingOrder, CellsOfTiltedRowsWithLevelBoxes) {
+    const double slope = std::tan(3.0 * kPi / 180.0);
+    std::vector<DetectedLine> cells;
+    std::vector<std::size_t> expected;
+    for (int row = 0; row < 12; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            const double left = 40.0 + column * 110.0;
+            const double top = 100.0 + row * 30.0 + (left + 40.0) * slope;
+            expected.push_back(cells.size());
+            cells.push_back(boxLine(int(left), int(top), int(left + 80), int(top + 18)));
+        }
+    }
+    EXPECT_EQ(readingOrder(cells, kPage, kPage), expected);
+}
+
 TEST(ReadingOrder, RowsTopToBottomAndLinesLeftToRight) {
     const std::vector<DetectedLine> lines = {
         boxLine(300, 102, 400, 122),  // second row, right
