@@ -18,7 +18,7 @@ namespace {
 // The pictures go in at the scale that gives their letters (medianLetterHeight) this height,
 // never enlarged, never smaller than with the longer side kLongestSide long and never with more
 // than kLargestInput pixels; both sides rounded to multiples of 32.
-constexpr double kLetterHeight = 8.0;
+constexpr double kLetterHeight = 6.5;
 constexpr int kLongestSide = 960;
 constexpr double kLargestInput = 2560.0 * 1440.0;
 constexpr int kSideMultiple = 32;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace glyphscan {
 namespace {
@@ -51,30 +52,69 @@ Result<std::vector<DetectedLine>, RecognitionError> uprightLines(
     const Picture& picture, const std::vector<DetectedLine>& lines, LineDetector& detector,
     LineDirectionClassifier& classifier, PhotoLineReader& recognizer) {
     std::vector<DetectedLine> upright;
-    std::vector<Picture> crops;
+    std::vector<double> lengths;
     upright.reserve(lines.size());
-    crops.reserve(lines.size());
     for (const DetectedLine& line : lines) {
         upright.push_back(standsOnEnd(line) ? readFromCorner(line, 1) : line);
-        crops.push_back(detector.cropLine(picture, upright.back()));
+        const auto& corner = upright.back().corners;
+        lengths.push_back(distance(corner[0], corner[1]) /
+                          std::max(1e-9, distance(corner[0], corner[3])));
     }
-    auto chances = classifier.upsideDown(crops);
-    if (!chances.hasValue()) {
-        return chances.error();
+    // The longest lines are classified first; where none of them is to turn over, the others
+    // (unclassified, neither way) would not either, and are left unclassified.
+    std::vector<std::size_t> longestFirst(lines.size());
+    for (std::size_t index = 0; index < longestFirst.size(); ++index) {
+        longestFirst[index] = index;
     }
-    for (const bool standing : {false, true}) {
-        std::vector<std::size_t> members;
+    std::stable_sort(
+        longestFirst.begin(), longestFirst.end(),
+        [&](std::size_t first, std::size_t second) { return lengths[first] > lengths[second]; });
+    std::vector<float> chances(lines.size(), 0.5f);
+    const auto classify = [&](std::size_t begin,
+                              std::size_t end) -> std::optional<RecognitionError> {
+        std::vector<Picture> crops;
+        for (std::size_t position = begin; position < end; ++position) {
+            crops.push_back(detector.cropLine(picture, upright[longestFirst[position]]));
+        }
+        auto found = classifier.upsideDown(crops);
+        if (!found.hasValue()) {
+            return found.error();
+        }
+        for (std::size_t position = begin; position < end; ++position) {
+            chances[longestFirst[position]] = found.value()[position - begin];
+        }
+        return std::nullopt;
+    };
+    const std::size_t sampled = std::min(lines.size(), kClassifiedFirst);
+    if (const auto failed = classify(0, sampled)) {
+        return *failed;
+    }
+    const auto groupTurns = [&](bool standing, std::vector<std::size_t>& members) {
+        members.clear();
         std::vector<float> chance;
-        std::vector<double> lengths;
+        std::vector<double> length;
         for (std::size_t index = 0; index < lines.size(); ++index) {
             if (standsOnEnd(lines[index]) == standing) {
                 members.push_back(index);
-                chance.push_back(chances.value()[index]);
-                lengths.push_back(static_cast<double>(crops[index].width) /
-                                  std::max(1, crops[index].height));
+                chance.push_back(chances[index]);
+                length.push_back(lengths[index]);
             }
         }
-        const std::vector<bool> turned = turnedOver(chance, lengths);
+        return turnedOver(chance, length);
+    };
+    std::vector<std::size_t> members;
+    const std::vector<bool> across = groupTurns(false, members);
+    const std::vector<bool> onEnd = groupTurns(true, members);
+    const bool anyTurns = std::find(across.begin(), across.end(), true) != across.end() ||
+                          std::find(onEnd.begin(), onEnd.end(), true) != onEnd.end();
+    if (!anyTurns) {
+        return upright;
+    }
+    if (const auto failed = classify(sampled, lines.size())) {
+        return *failed;
+    }
+    for (const bool standing : {false, true}) {
+        const std::vector<bool> turned = groupTurns(standing, members);
         // The longest lines to be turned over, read both ways by the recogniser: where it reads
         // them no better turned, the classifier is guessing (blur, moire, specks) and no line
         // of the group turns.
@@ -87,13 +127,13 @@ Result<std::vector<DetectedLine>, RecognitionError> uprightLines(
         if (sample.empty()) {
             continue;
         }
-        std::sort(sample.begin(), sample.end(), [&](std::size_t first, std::size_t second) {
-            return lengths[first] > lengths[second];
+        std::stable_sort(sample.begin(), sample.end(), [&](std::size_t first, std::size_t second) {
+            return lengths[members[first]] > lengths[members[second]];
         });
         sample.resize(std::min(sample.size(), kCheckedLines));
         std::vector<Picture> bothWays;
         for (const std::size_t member : sample) {
-            bothWays.push_back(crops[members[member]]);
+            bothWays.push_back(detector.cropLine(picture, upright[members[member]]));
             bothWays.push_back(
                 detector.cropLine(picture, readFromCorner(upright[members[member]], 2)));
         }

@@ -26,10 +26,13 @@ std::vector<bool> turnedOver(const std::vector<float>& upsideDown,
 // standing on end is first taken as text running upwards, then every line whose crop the
 // classifier finds upside down (turnedOver), lines across and lines on end each on their own,
 // is turned over, unless the recogniser reads the longest kCheckedLines of them, both ways, no
-// more confidently turned over than as found. Boxes stay in the picture's frame.
+// more confidently turned over than as found. The kClassifiedFirst longest lines are classified
+// first; where none of them turns, the rest are not classified. Boxes stay in the picture's
+// frame.
 Result<std::vector<DetectedLine>, RecognitionError> uprightLines(
     const Picture& picture, const std::vector<DetectedLine>& lines, LineDetector& detector,
     LineDirectionClassifier& classifier, PhotoLineReader& recognizer);
 constexpr std::size_t kCheckedLines = 6;
+constexpr std::size_t kClassifiedFirst = 16;
 
 }  // namespace glyphscan

@@ -51,9 +51,11 @@ class FakeClassifier final : public LineDirectionClassifier {
   public:
     std::vector<int> upsideDownWidths;
     bool fails = false;
+    std::vector<std::size_t> asked;  // crops per call
 
     Result<std::vector<float>, RecognitionError> upsideDown(
         std::span<const Picture> crops) override {
+        asked.push_back(crops.size());
         if (fails) {
             return RecognitionError{"the classifier broke."};
         }
@@ -125,6 +127,27 @@ TEST(UprightLines, StandingLinesTurnAQuarterAndUpsideDownOnesHalf) {
     const auto failed = uprightLines(Picture{}, lines, detector, classifier, recognizer);
     ASSERT_FALSE(failed.hasValue());
     EXPECT_EQ(failed.error().description, "the classifier broke.");
+}
+
+TEST(UprightLines, TheRestAreClassifiedOnlyWhereTheLongestLinesTurn) {
+    FakeDetector detector;
+    FakeClassifier classifier;
+    FakeRecognizer recognizer;
+    std::vector<DetectedLine> lines;
+    for (int row = 0; row < 20; ++row) {
+        lines.push_back(boxLine(row, row * 40, 300 + row * 10, row * 40 + 30));
+    }
+    ASSERT_TRUE(uprightLines(Picture{}, lines, detector, classifier, recognizer).hasValue());
+    EXPECT_EQ(classifier.asked, (std::vector<std::size_t>{kClassifiedFirst}));
+    // The longest line (the last) upside down: all are classified.
+    classifier.asked.clear();
+    classifier.upsideDownWidths = {20};
+    const auto upright = uprightLines(Picture{}, lines, detector, classifier, recognizer);
+    ASSERT_TRUE(upright.hasValue());
+    EXPECT_EQ(classifier.asked,
+              (std::vector<std::size_t>{kClassifiedFirst, 20 - kClassifiedFirst}));
+    EXPECT_EQ(upright.value()[19].corners[0].x, lines[19].corners[2].x);
+    EXPECT_EQ(upright.value()[0].corners[0].x, lines[0].corners[0].x);
 }
 
 }  // namespace
