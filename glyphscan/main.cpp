@@ -2,6 +2,7 @@
 #include "glyphscan/command/recognition_command.h"
 #include "glyphscan/decode/picture_file_decoder.h"
 #include "glyphscan/networks/dbnet_line_detector.h"
+#include "glyphscan/networks/direction_classifier.h"
 #include "glyphscan/networks/paddle_line_recognizer.h"
 #include "glyphscan/process/engine_threads.h"
 #include "glyphscan/process/freed_memory.h"
@@ -18,17 +19,19 @@ int main(int argc, char** argv) {
     // The other cores the process may use read lines, one Tesseract instance per worker.
     const int cores = lumetra::usableCores();
     PictureFileDecoder decoder;
-    // The line engine's stages: text line detection, Tesseract for pages and single lines, and
-    // the recogniser trained on photos.
+    // The line engine's stages: text line detection, Tesseract for pages and single lines, the
+    // recogniser trained on photos and the lines' direction classifier.
     DbnetLineDetector lineDetector(GLYPHSCAN_MODEL_DIR "/text_detection.onnx");
     TesseractReader tesseract(GLYPHSCAN_TESSDATA_DIR, cores);
     PaddleLineRecognizer photoReader(GLYPHSCAN_MODEL_DIR "/text_recognition.onnx",
                                      GLYPHSCAN_MODEL_DIR "/text_recognition_characters.txt");
+    DirectionClassifier directionClassifier(GLYPHSCAN_MODEL_DIR "/text_direction.onnx");
     LineEngine engine(ReadingStages{
         .detector = lineDetector,
         .pageReader = tesseract,
         .lineReader = tesseract,
         .photoReader = photoReader,
+        .directionClassifier = directionClassifier,
     });
     // Automatic language detection around it: orientation and script, then the script's model.
     TesseractOrientationScriptDetector orientationScript(GLYPHSCAN_TESSDATA_DIR);

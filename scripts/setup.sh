@@ -49,6 +49,7 @@ other_packages=(
   xdg-desktop-portal-gtk xdg-user-dirs
   # fixtures and benchmarks
   python3 python3-pil fonts-dejavu-core fonts-urw-base35 libimage-exiftool-perl libheif-examples
+  fonts-noto-core fonts-liberation fonts-freefont-ttf
   libjpeg-turbo-progs imagemagick hyperfine time
   # fuzzing, sanitizers and the format check
   clang-14 libclang-rt-14-dev clang-format-14

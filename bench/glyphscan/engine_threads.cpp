@@ -14,6 +14,7 @@
 #include "glyphscan/command/recognition_command.h"
 #include "glyphscan/decode/picture_file_decoder.h"
 #include "glyphscan/networks/dbnet_line_detector.h"
+#include "glyphscan/networks/direction_classifier.h"
 #include "glyphscan/networks/paddle_line_recognizer.h"
 #include "glyphscan/recognition/automatic_language.h"
 #include "glyphscan/recognition/line_engine.h"
@@ -44,10 +45,12 @@ int main(int argc, char** argv) {
     TesseractReader tesseract(GLYPHSCAN_TESSDATA_DIR);
     PaddleLineRecognizer photoReader(GLYPHSCAN_MODEL_DIR "/text_recognition.onnx",
                                      GLYPHSCAN_MODEL_DIR "/text_recognition_characters.txt");
+    DirectionClassifier directionClassifier(GLYPHSCAN_MODEL_DIR "/text_direction.onnx");
     LineEngine engine(ReadingStages{.detector = lineDetector,
                                     .pageReader = tesseract,
                                     .lineReader = tesseract,
-                                    .photoReader = photoReader});
+                                    .photoReader = photoReader,
+                                    .directionClassifier = directionClassifier});
     TesseractOrientationScriptDetector orientationScript(GLYPHSCAN_TESSDATA_DIR);
     AutomaticLanguageRecognizer recognizer(engine, orientationScript,
                                            installedTesseractModels(GLYPHSCAN_TESSDATA_DIR));

@@ -10,6 +10,7 @@
 #include "glyphscan/command/recognition_command.h"
 #include "glyphscan/decode/picture_file_decoder.h"
 #include "glyphscan/networks/dbnet_line_detector.h"
+#include "glyphscan/networks/direction_classifier.h"
 #include "glyphscan/networks/paddle_line_recognizer.h"
 #include "glyphscan/process/engine_threads.h"
 #include "glyphscan/recognition/colourfulness.h"
@@ -55,11 +56,13 @@ int main(int argc, char** argv) {
     TesseractReader tesseract(GLYPHSCAN_TESSDATA_DIR);
     PaddleLineRecognizer photoReader(GLYPHSCAN_MODEL_DIR "/text_recognition.onnx",
                                      GLYPHSCAN_MODEL_DIR "/text_recognition_characters.txt");
+    DirectionClassifier directionClassifier(GLYPHSCAN_MODEL_DIR "/text_direction.onnx");
     const ReadingStages stages{
         .detector = detector,
         .pageReader = tesseract,
         .lineReader = tesseract,
         .photoReader = photoReader,
+        .directionClassifier = directionClassifier,
     };
     const RecognitionSettings settings = commandRecognitionSettings();
 
@@ -89,7 +92,7 @@ int main(int argc, char** argv) {
     std::vector<Picture> crops;
     nlohmann::json perLine = nlohmann::json::array();
     start = Clock::now();
-    for (const std::size_t index : readingOrder(bounds)) {
+    for (const std::size_t index : readingOrder(lines.value(), picture->width, picture->height)) {
         crops.push_back(detector.cropLine(*picture, lines.value()[index]));
         const auto reading = tesseract.readLine(crops.back(), ReadingRequest{});
         const PixelBox& box = bounds[index];

@@ -5,16 +5,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "glyphscan/networks/letter_height.h"
 #include "glyphscan/networks/opencv_mat.h"
 #include "glyphscan/networks/opencv_quiet.h"
 #include "glyphscan/networks/own_layers.h"
+#include "glyphscan/recognition/line_direction.h"
+#include "glyphscan/recognition/row_split.h"
 
 namespace glyphscan {
 namespace {
 
-// The pictures go in with their longer side at most this long, never enlarged, both sides
-// rounded to multiples of 32.
+// The pictures go in at the scale that gives their letters (medianLetterHeight) this height,
+// never enlarged, never smaller than with the longer side kLongestSide long and never with more
+// than kLargestInput pixels; both sides rounded to multiples of 32.
+constexpr double kLetterHeight = 6.5;
 constexpr int kLongestSide = 960;
+constexpr double kLargestInput = 2560.0 * 1440.0;
 constexpr int kSideMultiple = 32;
 // A pixel is text when its probability is above this; a line is kept when its mean
 // probability is at least kMinimumScore and its shorter side at least kMinimumSide pixels.
@@ -23,13 +29,46 @@ constexpr double kMinimumScore = 0.6;
 constexpr float kMinimumSide = 3.0f;
 // The network marks a shrunk core of each line; it is grown back by area * ratio / perimeter.
 constexpr double kUnclipRatio = 1.5;
-// Lines at least this much taller than wide are read turned by a quarter.
-constexpr double kStandingLine = 1.5;
 constexpr std::size_t kMaximumLines = 1000;
 
 int roundedSide(double side) {
     return std::max(kSideMultiple,
                     static_cast<int>(std::lround(side / kSideMultiple)) * kSideMultiple);
+}
+
+// An input larger than kTileArea pixels goes through the network in tiles of at most that many
+// pixels, all of one size (the network is run again only for the same size), overlapping by at
+// least kTileOverlap: of the tilings that fit, the one with the fewest pixels in all. Each tile
+// gives the probabilities from the middle of its overlaps inwards, where it sees enough around
+// them.
+constexpr int kTileArea = 960 * 736;
+constexpr int kTileOverlap = 64;
+constexpr int kMostTiles = 16;
+
+// The length of each of `count` tiles that cover `length` with the overlap, in multiples of 32.
+int tileLength(int length, int count) {
+    const int covered = (length + (count - 1) * kTileOverlap + count - 1) / count;
+    return std::min(length, (covered + kSideMultiple - 1) / kSideMultiple * kSideMultiple);
+}
+
+// Where `count` tiles `tile` long start along a side `length` long, spread evenly.
+std::vector<int> tileStarts(int length, int tile, int count) {
+    std::vector<int> starts;
+    for (int index = 0; index < count; ++index) {
+        starts.push_back(count == 1 ? 0
+                                    : static_cast<int>(std::lround(static_cast<double>(index) *
+                                                                   (length - tile) / (count - 1))));
+    }
+    return starts;
+}
+
+// The stretch of a side tile `index` gives: from the middle of its overlap with the tile before
+// to the middle of its overlap with the tile after.
+cv::Range keptStretch(const std::vector<int>& starts, std::size_t index, int tile, int length) {
+    const int begin = index == 0 ? 0 : (starts[index] + starts[index - 1] + tile) / 2;
+    const int end =
+        index + 1 == starts.size() ? length : (starts[index + 1] + starts[index] + tile) / 2;
+    return cv::Range(begin, end);
 }
 
 cv::Mat networkInput(const cv::Mat& image, cv::Size size) {
@@ -41,7 +80,47 @@ cv::Mat networkInput(const cv::Mat& image, cv::Size size) {
     // (blue first), as the model was trained.
     scaled -= cv::Scalar(0.485, 0.456, 0.406);
     cv::divide(scaled, cv::Scalar(0.229, 0.224, 0.225), scaled);
-    return cv::dnn::blobFromImage(scaled);
+    return scaled;
+}
+
+// The network's text probability for each pixel of `input`, tile by tile.
+cv::Mat textProbability(cv::dnn::Net& net, const cv::Mat& input) {
+    int across = 1;
+    int down = 1;
+    long fewest = -1;
+    for (int columnCount = 1; columnCount <= kMostTiles; ++columnCount) {
+        for (int rowCount = 1; rowCount * columnCount <= kMostTiles; ++rowCount) {
+            const long area = static_cast<long>(tileLength(input.cols, columnCount)) *
+                              tileLength(input.rows, rowCount);
+            const long total = area * columnCount * rowCount;
+            if ((area <= kTileArea || columnCount * rowCount == kMostTiles) &&
+                (fewest < 0 || total < fewest)) {
+                fewest = total;
+                across = columnCount;
+                down = rowCount;
+            }
+        }
+    }
+    const int tileWidth = tileLength(input.cols, across);
+    const int tileHeight = tileLength(input.rows, down);
+    const std::vector<int> columns = tileStarts(input.cols, tileWidth, across);
+    const std::vector<int> rows = tileStarts(input.rows, tileHeight, down);
+    cv::Mat probability(input.rows, input.cols, CV_32FC1);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        for (std::size_t column = 0; column < columns.size(); ++column) {
+            const cv::Rect tile(columns[column], rows[row], tileWidth, tileHeight);
+            net.setInput(cv::dnn::blobFromImage(input(tile)));
+            const cv::Mat output = net.forward();
+            const cv::Mat tileProbability(tileHeight, tileWidth, CV_32FC1,
+                                          const_cast<float*>(output.ptr<float>()));
+            const cv::Range keptRows = keptStretch(rows, row, tileHeight, input.rows);
+            const cv::Range keptColumns = keptStretch(columns, column, tileWidth, input.cols);
+            tileProbability(cv::Range(keptRows.start - tile.y, keptRows.end - tile.y),
+                            cv::Range(keptColumns.start - tile.x, keptColumns.end - tile.x))
+                .copyTo(probability(keptRows, keptColumns));
+        }
+    }
+    return probability;
 }
 
 double meanInside(const cv::Mat& probability, const std::vector<cv::Point>& contour) {
@@ -77,30 +156,106 @@ std::array<cv::Point2f, 4> orderedCorners(const cv::RotatedRect& rectangle) {
     return {topLeft, topRight, bottomRight, bottomLeft};
 }
 
+PixelBox boundsOf(const std::array<PixelPoint, 4>& corners) {
+    double left = corners[0].x;
+    double top = corners[0].y;
+    double right = left;
+    double bottom = top;
+    for (const PixelPoint& corner : corners) {
+        left = std::min(left, corner.x);
+        top = std::min(top, corner.y);
+        right = std::max(right, corner.x);
+        bottom = std::max(bottom, corner.y);
+    }
+    return PixelBox{.left = static_cast<int>(std::floor(left)),
+                    .top = static_cast<int>(std::floor(top)),
+                    .right = static_cast<int>(std::ceil(right)),
+                    .bottom = static_cast<int>(std::ceil(bottom))};
+}
+
+double inputScale(double width, double height, const cv::Mat& grey) {
+    double scale = std::min(1.0, kLongestSide / std::max(width, height));
+    const double letters = medianLetterHeight(grey);
+    if (letters > 0.0) {
+        scale = std::clamp(kLetterHeight / letters, scale, 1.0);
+    }
+    return std::min(scale, std::sqrt(kLargestInput / (width * height)));
+}
+
+// The line's rectangle warped upright, as it lies (a line standing on end stays so).
+cv::Mat uprightRegion(const cv::Mat& image, const DetectedLine& line) {
+    const auto distance = [](const PixelPoint& first, const PixelPoint& second) {
+        return std::hypot(first.x - second.x, first.y - second.y);
+    };
+    const auto& corner = line.corners;
+    const int width = std::max(1, static_cast<int>(std::max(distance(corner[0], corner[1]),
+                                                            distance(corner[3], corner[2]))));
+    const int height = std::max(1, static_cast<int>(std::max(distance(corner[0], corner[3]),
+                                                             distance(corner[1], corner[2]))));
+    std::array<cv::Point2f, 4> source;
+    double minimumX = image.cols;
+    double minimumY = image.rows;
+    double maximumX = 0.0;
+    double maximumY = 0.0;
+    for (std::size_t index = 0; index < corner.size(); ++index) {
+        source[index] =
+            cv::Point2f(static_cast<float>(corner[index].x), static_cast<float>(corner[index].y));
+        minimumX = std::min(minimumX, corner[index].x);
+        minimumY = std::min(minimumY, corner[index].y);
+        maximumX = std::max(maximumX, corner[index].x);
+        maximumY = std::max(maximumY, corner[index].y);
+    }
+    const std::array<cv::Point2f, 4> target = {cv::Point2f(0, 0), cv::Point2f(float(width), 0),
+                                               cv::Point2f(float(width), float(height)),
+                                               cv::Point2f(0, float(height))};
+    // Only the neighbourhood of the corners is warped, not the whole picture; beyond the
+    // picture's edge its last pixels are repeated.
+    const int left = std::clamp(static_cast<int>(std::floor(minimumX)) - 1, 0, image.cols - 1);
+    const int top = std::clamp(static_cast<int>(std::floor(minimumY)) - 1, 0, image.rows - 1);
+    const int right = std::clamp(static_cast<int>(std::ceil(maximumX)) + 1, left + 1, image.cols);
+    const int bottom = std::clamp(static_cast<int>(std::ceil(maximumY)) + 1, top + 1, image.rows);
+    for (cv::Point2f& point : source) {
+        point -= cv::Point2f(float(left), float(top));
+    }
+    const cv::Mat transform = cv::getPerspectiveTransform(source.data(), target.data());
+    cv::Mat upright;
+    cv::warpPerspective(image(cv::Rect(left, top, right - left, bottom - top)), upright, transform,
+                        cv::Size(width, height), cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+    return upright;
+}
+
+// The region, or its rows where it holds several (rowCuts). Ink is the smaller share of the
+// region's pixels at Otsu's threshold.
+std::vector<DetectedLine> rowsOf(const cv::Mat& grey, const DetectedLine& line) {
+    const cv::Mat region = uprightRegion(grey, line);
+    cv::Mat ink;
+    cv::threshold(region, ink, 0, 1, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    if (cv::countNonZero(ink) * 2 > region.rows * region.cols) {
+        ink = 1 - ink;
+    }
+    std::vector<int> inkPerRow(static_cast<std::size_t>(region.rows));
+    for (int row = 0; row < region.rows; ++row) {
+        inkPerRow[static_cast<std::size_t>(row)] = cv::countNonZero(ink.row(row));
+    }
+    return cutAcross(line, rowCuts(inkPerRow, region.cols), region.rows);
+}
+
 }  // namespace
 
 DbnetLineDetector::DbnetLineDetector(std::string modelPath) : modelPath_(std::move(modelPath)) {}
 
-Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::detectLines(
-    const Picture& picture) {
-    std::vector<DetectedLine> lines;
-    if (picture.width <= 0 || picture.height <= 0) {
-        return lines;
-    }
-    const double shrink =
-        std::min(1.0, static_cast<double>(kLongestSide) / std::max(picture.width, picture.height));
-    const cv::Size size(roundedSide(picture.width * shrink), roundedSide(picture.height * shrink));
+Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::regionsIn(
+    const cv::Mat& image, const cv::Mat& grey) {
+    std::vector<DetectedLine> regions;
+    const double shrink = inputScale(image.cols, image.rows, grey);
+    const cv::Size size(roundedSide(image.cols * shrink), roundedSide(image.rows * shrink));
 
     cv::Mat probability;
     try {
         const OpenCvQuiet quiet;
         registerOwnLayers();
         cv::dnn::Net net = cv::dnn::readNetFromONNX(modelPath_);
-        net.setInput(networkInput(blueGreenRedImage(picture), size));
-        const cv::Mat output = net.forward();
-        probability =
-            cv::Mat(size.height, size.width, CV_32FC1, const_cast<float*>(output.ptr<float>()))
-                .clone();
+        probability = textProbability(net, networkInput(image, size));
     } catch (const cv::Exception&) {
         return RecognitionError{"the text line model could not be run from " + modelPath_ + "."};
     }
@@ -108,10 +263,10 @@ Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::detectLin
     cv::Mat text = probability > kTextProbability;
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(text, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
-    const double scaleX = static_cast<double>(picture.width) / size.width;
-    const double scaleY = static_cast<double>(picture.height) / size.height;
+    const double scaleX = static_cast<double>(image.cols) / size.width;
+    const double scaleY = static_cast<double>(image.rows) / size.height;
     for (const std::vector<cv::Point>& contour : contours) {
-        if (lines.size() == kMaximumLines) {
+        if (regions.size() == kMaximumLines) {
             break;
         }
         const cv::RotatedRect core = cv::minAreaRect(contour);
@@ -132,60 +287,76 @@ Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::detectLin
         }
         DetectedLine line;
         line.score = static_cast<float>(score);
-        double left = picture.width;
-        double top = picture.height;
-        double right = 0.0;
-        double bottom = 0.0;
         const std::array<cv::Point2f, 4> corners = orderedCorners(grown);
         for (std::size_t corner = 0; corner < corners.size(); ++corner) {
-            const double x = std::clamp(corners[corner].x * scaleX, 0.0, double(picture.width));
-            const double y = std::clamp(corners[corner].y * scaleY, 0.0, double(picture.height));
-            line.corners[corner] = PixelPoint{.x = x, .y = y};
-            left = std::min(left, x);
-            top = std::min(top, y);
-            right = std::max(right, x);
-            bottom = std::max(bottom, y);
+            line.corners[corner] =
+                PixelPoint{.x = std::clamp(corners[corner].x * scaleX, 0.0, double(image.cols)),
+                           .y = std::clamp(corners[corner].y * scaleY, 0.0, double(image.rows))};
         }
-        line.bounds = PixelBox{
-            .left = static_cast<int>(std::floor(left)),
-            .top = static_cast<int>(std::floor(top)),
-            .right = static_cast<int>(std::ceil(right)),
-            .bottom = static_cast<int>(std::ceil(bottom)),
-        };
+        line.bounds = boundsOf(line.corners);
         if (line.bounds.right > line.bounds.left && line.bounds.bottom > line.bounds.top) {
-            lines.push_back(line);
+            regions.push_back(line);
+        }
+    }
+    return regions;
+}
+
+Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::detectLines(
+    const Picture& picture) {
+    std::vector<DetectedLine> lines;
+    if (picture.width <= 0 || picture.height <= 0) {
+        return lines;
+    }
+    cv::Mat image = blueGreenRedImage(picture);
+    cv::Mat grey;
+    cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+    auto regions = regionsIn(image, grey);
+    if (!regions.hasValue()) {
+        return regions.error();
+    }
+    // The network finds lines lying across; on a picture whose text stands on end it finds
+    // pieces, and is run again on the picture turned a quarter anticlockwise. The lines found
+    // there are brought back, their corners still listed from where the text starts as seen
+    // turned.
+    const bool turned = textStandsOnEnd(regions.value());
+    if (turned) {
+        cv::rotate(image, image, cv::ROTATE_90_COUNTERCLOCKWISE);
+        cv::rotate(grey, grey, cv::ROTATE_90_COUNTERCLOCKWISE);
+        regions = regionsIn(image, grey);
+        if (!regions.hasValue()) {
+            return regions.error();
+        }
+    }
+    image.release();
+    for (const DetectedLine& region : regions.value()) {
+        for (DetectedLine row : rowsOf(grey, region)) {
+            if (lines.size() == kMaximumLines) {
+                break;
+            }
+            if (turned) {
+                for (PixelPoint& corner : row.corners) {
+                    corner = PixelPoint{.x = picture.width - corner.y, .y = corner.x};
+                }
+                row.bounds = boundsOf(row.corners);
+            }
+            lines.push_back(row);
         }
     }
     return lines;
 }
 
 Picture DbnetLineDetector::cropLine(const Picture& picture, const DetectedLine& line) {
-    const auto distance = [](const PixelPoint& first, const PixelPoint& second) {
-        return std::hypot(first.x - second.x, first.y - second.y);
-    };
-    const auto& corner = line.corners;
-    const int width = std::max(1, static_cast<int>(std::max(distance(corner[0], corner[1]),
-                                                            distance(corner[3], corner[2]))));
-    const int height = std::max(1, static_cast<int>(std::max(distance(corner[0], corner[3]),
-                                                             distance(corner[1], corner[2]))));
-    std::array<cv::Point2f, 4> source;
+    // Only the neighbourhood of the corners is converted, not the whole picture.
     double minimumX = picture.width;
     double minimumY = picture.height;
     double maximumX = 0.0;
     double maximumY = 0.0;
-    for (std::size_t index = 0; index < corner.size(); ++index) {
-        source[index] =
-            cv::Point2f(static_cast<float>(corner[index].x), static_cast<float>(corner[index].y));
-        minimumX = std::min(minimumX, corner[index].x);
-        minimumY = std::min(minimumY, corner[index].y);
-        maximumX = std::max(maximumX, corner[index].x);
-        maximumY = std::max(maximumY, corner[index].y);
+    for (const PixelPoint& corner : line.corners) {
+        minimumX = std::min(minimumX, corner.x);
+        minimumY = std::min(minimumY, corner.y);
+        maximumX = std::max(maximumX, corner.x);
+        maximumY = std::max(maximumY, corner.y);
     }
-    const std::array<cv::Point2f, 4> target = {cv::Point2f(0, 0), cv::Point2f(float(width), 0),
-                                               cv::Point2f(float(width), float(height)),
-                                               cv::Point2f(0, float(height))};
-    // Only the neighbourhood of the corners is converted, not the whole picture; beyond the
-    // picture's edge its last pixels are repeated.
     const int left = std::clamp(static_cast<int>(std::floor(minimumX)) - 1, 0, picture.width - 1);
     const int top = std::clamp(static_cast<int>(std::floor(minimumY)) - 1, 0, picture.height - 1);
     const int right =
@@ -204,13 +375,12 @@ Picture DbnetLineDetector::cropLine(const Picture& picture, const DetectedLine& 
                           (static_cast<std::size_t>(y) * picture.width + left) * pixelBytes;
         region.pixels.insert(region.pixels.end(), row, row + region.width * pixelBytes);
     }
-    for (cv::Point2f& point : source) {
-        point -= cv::Point2f(float(left), float(top));
+    DetectedLine shifted = line;
+    for (PixelPoint& corner : shifted.corners) {
+        corner.x -= left;
+        corner.y -= top;
     }
-    const cv::Mat transform = cv::getPerspectiveTransform(source.data(), target.data());
-    cv::Mat upright;
-    cv::warpPerspective(blueGreenRedImage(region), upright, transform, cv::Size(width, height),
-                        cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+    cv::Mat upright = uprightRegion(blueGreenRedImage(region), shifted);
     if (upright.rows >= kStandingLine * upright.cols) {
         cv::rotate(upright, upright, cv::ROTATE_90_COUNTERCLOCKWISE);
     }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "glyphscan/recognition/colourfulness.h"
+#include "glyphscan/recognition/line_direction.h"
 #include "glyphscan/recognition/line_end.h"
 #include "glyphscan/recognition/line_frame.h"
 #include "glyphscan/recognition/reading_order.h"
@@ -73,6 +74,15 @@ Result<PictureLines, RecognitionError> LineEngine::detect(const Picture& picture
         .detectedLines = static_cast<int>(lines.size()),
     };
     const ReadingPath path = tuning_.forcedPath.value_or(choosePath(signals));
+    if (path == ReadingPath::lines) {
+        // Lines standing on end or upside down are turned upright once, for every model.
+        auto upright = uprightLines(picture, lines, stages_.detector, stages_.directionClassifier,
+                                    stages_.photoReader);
+        if (!upright.hasValue()) {
+            return upright.error();
+        }
+        lines = std::move(upright.value());
+    }
     return PictureLines{.lines = std::move(lines), .signals = signals, .path = path};
 }
 
@@ -103,7 +113,7 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::readLines(
     for (const DetectedLine& line : lines) {
         bounds.push_back(line.bounds);
     }
-    const std::vector<std::size_t> order = readingOrder(bounds);
+    const std::vector<std::size_t> order = readingOrder(lines, picture.width, picture.height);
 
     // Every line's crop in reading order, read by the line reader at once.
     std::vector<Picture> crops;

@@ -15,6 +15,7 @@ struct ReadingStages {
     PageReader& pageReader;
     LineReader& lineReader;
     PhotoLineReader& photoReader;
+    LineDirectionClassifier& directionClassifier;
 };
 
 // The values the engine works with besides its stages.

@@ -1,48 +1,130 @@
 #include "glyphscan/recognition/reading_order.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cmath>
+
+#include "glyphscan/recognition/column_split.h"
+#include "glyphscan/recognition/text_direction.h"
 
 namespace glyphscan {
 namespace {
 
-bool shareALine(const PixelBox& first, const PixelBox& second) {
-    const int overlap = std::min(first.bottom, second.bottom) - std::max(first.top, second.top);
-    const int smallerHeight = std::min(first.bottom - first.top, second.bottom - second.top);
+double middle(const UprightBox& box) {
+    return box.top + box.bottom;
+}
+
+bool shareARow(const UprightBox& first, const UprightBox& second) {
+    const double overlap = std::min(first.bottom, second.bottom) - std::max(first.top, second.top);
+    const double smallerHeight = std::min(first.bottom - first.top, second.bottom - second.top);
     return overlap * 2 > smallerHeight;
+}
+
+void appendRows(const std::vector<UprightBox>& boxes, std::vector<std::size_t> members,
+                std::vector<std::size_t>& order) {
+    std::stable_sort(members.begin(), members.end(), [&](std::size_t first, std::size_t second) {
+        return middle(boxes[first]) < middle(boxes[second]);
+    });
+    std::vector<std::vector<std::size_t>> rows;
+    for (const std::size_t index : members) {
+        const bool joinsLast =
+            !rows.empty() &&
+            std::any_of(rows.back().begin(), rows.back().end(),
+                        [&](std::size_t member) { return shareARow(boxes[member], boxes[index]); });
+        if (joinsLast) {
+            rows.back().push_back(index);
+        } else {
+            rows.push_back({index});
+        }
+    }
+    for (std::vector<std::size_t>& row : rows) {
+        std::stable_sort(row.begin(), row.end(), [&](std::size_t first, std::size_t second) {
+            return boxes[first].left < boxes[second].left;
+        });
+        order.insert(order.end(), row.begin(), row.end());
+    }
+}
+
+struct Layout {
+    const std::vector<UprightBox>& boxes;
+    double wideLine;
+};
+
+void appendBlock(const Layout& layout, const std::vector<std::size_t>& members, Span span,
+                 std::vector<std::size_t>& order) {
+    const std::optional<double> gap = columnGap(layout.boxes, members, span, layout.wideLine);
+    if (!gap) {
+        appendRows(layout.boxes, members, order);
+        return;
+    }
+    // Lines that cross the gap (a title, a figure's caption) part the columns into bands; each
+    // band reads its left column, then its right one, then the crossing lines under it.
+    std::vector<std::size_t> crossing;
+    for (const std::size_t member : members) {
+        const UprightBox& box = layout.boxes[member];
+        if (box.left < *gap && box.right > *gap) {
+            crossing.push_back(member);
+        }
+    }
+    std::stable_sort(crossing.begin(), crossing.end(), [&](std::size_t first, std::size_t second) {
+        return middle(layout.boxes[first]) < middle(layout.boxes[second]);
+    });
+    std::size_t next = 0;
+    std::vector<bool> placed(layout.boxes.size(), false);
+    while (true) {
+        const bool last = next == crossing.size();
+        const double bandEnd = last ? INFINITY : middle(layout.boxes[crossing[next]]);
+        std::vector<std::size_t> left;
+        std::vector<std::size_t> right;
+        for (const std::size_t member : members) {
+            const UprightBox& box = layout.boxes[member];
+            if (placed[member] || (box.left < *gap && box.right > *gap) || middle(box) >= bandEnd) {
+                continue;
+            }
+            placed[member] = true;
+            (box.right <= *gap ? left : right).push_back(member);
+        }
+        appendBlock(layout, left, Span{.left = span.left, .right = *gap}, order);
+        appendBlock(layout, right, Span{.left = *gap, .right = span.right}, order);
+        if (last) {
+            return;
+        }
+        // Crossing lines with no column line between them read as rows of their own.
+        std::vector<std::size_t> across = {crossing[next++]};
+        while (next < crossing.size()) {
+            const double end = middle(layout.boxes[crossing[next]]);
+            const bool between = std::any_of(members.begin(), members.end(), [&](std::size_t m) {
+                const UprightBox& box = layout.boxes[m];
+                return !placed[m] && !(box.left < *gap && box.right > *gap) && middle(box) < end;
+            });
+            if (between) {
+                break;
+            }
+            across.push_back(crossing[next++]);
+        }
+        appendRows(layout.boxes, across, order);
+    }
 }
 
 }  // namespace
 
-std::vector<std::size_t> readingOrder(const std::vector<PixelBox>& boxes) {
-    std::vector<std::size_t> byTop(boxes.size());
-    std::iota(byTop.begin(), byTop.end(), std::size_t{0});
-    std::stable_sort(byTop.begin(), byTop.end(), [&](std::size_t first, std::size_t second) {
-        return boxes[first].top + boxes[first].bottom < boxes[second].top + boxes[second].bottom;
-    });
-
-    std::vector<std::vector<std::size_t>> lines;
-    for (const std::size_t index : byTop) {
-        const bool joinsLast =
-            !lines.empty() &&
-            std::any_of(lines.back().begin(), lines.back().end(), [&](std::size_t member) {
-                return shareALine(boxes[member], boxes[index]);
-            });
-        if (joinsLast) {
-            lines.back().push_back(index);
-        } else {
-            lines.push_back({index});
-        }
+std::vector<std::size_t> readingOrder(const std::vector<DetectedLine>& lines, int pictureWidth,
+                                      int pictureHeight) {
+    const double direction = readingDirection(lines);
+    const std::vector<UprightBox> boxes = uprightBoxes(lines, direction);
+    // The picture's own stretch along the lines, from its corners turned the same way.
+    DetectedLine picture;
+    picture.corners = {PixelPoint{0.0, 0.0}, PixelPoint{double(pictureWidth), 0.0},
+                       PixelPoint{double(pictureWidth), double(pictureHeight)},
+                       PixelPoint{0.0, double(pictureHeight)}};
+    const UprightBox frame = uprightBoxes({picture}, direction).front();
+    std::vector<std::size_t> members(lines.size());
+    for (std::size_t index = 0; index < members.size(); ++index) {
+        members[index] = index;
     }
-
     std::vector<std::size_t> order;
-    order.reserve(boxes.size());
-    for (std::vector<std::size_t>& line : lines) {
-        std::stable_sort(line.begin(), line.end(), [&](std::size_t first, std::size_t second) {
-            return boxes[first].left < boxes[second].left;
-        });
-        order.insert(order.end(), line.begin(), line.end());
-    }
+    order.reserve(lines.size());
+    appendBlock(Layout{.boxes = boxes, .wideLine = kColumnLineShare * (frame.right - frame.left)},
+                members, Span{.left = frame.left, .right = frame.right}, order);
     return order;
 }
 

@@ -3,13 +3,17 @@
 #include <cstddef>
 #include <vector>
 
-#include "glyphscan/recognition/box_mapping.h"
+#include "glyphscan/recognition/reading_stages.h"
 
 namespace glyphscan {
 
-// The reading order of boxes on the line path, as indices into `boxes`: boxes that overlap
-// vertically by more than half the smaller height form a line; lines run top to bottom and the
-// boxes of a line left to right.
-std::vector<std::size_t> readingOrder(const std::vector<PixelBox>& boxes);
+// The reading order of the detected lines of a picture, as indices into `lines`, worked out in
+// the frame the text is read in (readingDirection: its tilt, and its quarter turns where the
+// lines' corners say where each starts): side-by-side columns of running text (columnGap)
+// are read one after the other, each between the lines that run across them; within a column,
+// lines that overlap across their run by more than half the smaller thickness form a row, rows
+// run top to bottom and the lines of a row from its start to its end.
+std::vector<std::size_t> readingOrder(const std::vector<DetectedLine>& lines, int pictureWidth,
+                                      int pictureHeight);
 
 }  // namespace glyphscan

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "glyphscan/recognition/column_split.h"
+
 namespace glyphscan {
 namespace {
 
@@ -10,10 +12,6 @@ constexpr double kColourfulPicture = 20.0;
 // ...and coloured print covers more than this share of the picture with text; scene photos
 // and colourful screenshots (a chat of coloured bubbles) cover less.
 constexpr double kDensePrint = 0.2;
-// A column holds lines at least this wide, as a share of the picture's width...
-constexpr double kColumnLineWidth = 0.18;
-// ...and at least this many of them on each side of the gap.
-constexpr int kColumnLines = 3;
 
 long area(const PixelBox& box) {
     return static_cast<long>(std::max(0, box.right - box.left)) * std::max(0, box.bottom - box.top);
@@ -35,37 +33,18 @@ ReadingPath choosePath(const PathSignals& signals) {
 }
 
 bool hasColumnSplit(const std::vector<DetectedLine>& lines, int pictureWidth) {
-    const int minimumWidth = static_cast<int>(kColumnLineWidth * pictureWidth);
-    std::vector<PixelBox> wide;
+    std::vector<UprightBox> boxes;
+    std::vector<std::size_t> members;
     for (const DetectedLine& line : lines) {
-        if (line.bounds.right - line.bounds.left >= minimumWidth) {
-            wide.push_back(line.bounds);
-        }
+        members.push_back(boxes.size());
+        boxes.push_back(UprightBox{.left = double(line.bounds.left),
+                                   .top = double(line.bounds.top),
+                                   .right = double(line.bounds.right),
+                                   .bottom = double(line.bounds.bottom)});
     }
-    // Try each gap at the right edge of a wide line: few wide lines may cross it, and enough
-    // stand on either side. Narrow boxes (an item's price, a table's cells) make no column.
-    for (const PixelBox& candidate : wide) {
-        const int gap = candidate.right;
-        if (gap < pictureWidth / 5 || gap > pictureWidth * 4 / 5) {
-            continue;
-        }
-        int left = 0;
-        int right = 0;
-        int crossing = 0;
-        for (const PixelBox& box : wide) {
-            if (box.right <= gap) {
-                ++left;
-            } else if (box.left >= gap) {
-                ++right;
-            } else {
-                ++crossing;
-            }
-        }
-        if (left >= kColumnLines && right >= kColumnLines && crossing * 10 <= left + right) {
-            return true;
-        }
-    }
-    return false;
+    return columnGap(boxes, members, Span{.left = 0.0, .right = double(pictureWidth)},
+                     kColumnLineShare * pictureWidth)
+        .has_value();
 }
 
 double textDensity(const std::vector<DetectedLine>& lines, int pictureWidth, int pictureHeight) {

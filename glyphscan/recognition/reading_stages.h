@@ -40,6 +40,15 @@ class LineDetector {
     virtual Picture cropLine(const Picture& picture, const DetectedLine& line) = 0;
 };
 
+// Tells, for line crops cut upright as the detector lies them (cropLine), how likely each one
+// shows its text upside down: 0 to 1 each, in the order given.
+class LineDirectionClassifier {
+  public:
+    virtual ~LineDirectionClassifier() = default;
+    virtual Result<std::vector<float>, RecognitionError> upsideDown(
+        std::span<const Picture> crops) = 0;
+};
+
 // One line of a whole-page reading, in picture pixels.
 struct PageLine {
     TextCandidate candidate;

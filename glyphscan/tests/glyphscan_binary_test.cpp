@@ -1,10 +1,12 @@
 // Runs the built program and checks its exact output bytes and exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,57 @@ TEST(Glyphscan, HeicGridIsReadAsTheWholePicture) {
     }
     EXPECT_EQ(texts, std::vector<std::string>{"Grid photo text"});
 }
+
+struct LayoutCase {
+    const char* label;
+    const char* picture;
+    // Words that follow one another in this order among the words read.
+    std::vector<std::string> wordsInOrder;
+};
+
+void PrintTo(const LayoutCase& testCase, std::ostream* out) {
+    *out << testCase.picture;
+}
+
+class GlyphscanLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+// A terminal listing's tight rows read row by row, a table's cells along their rows, stored
+// upright, upside down or turned a quarter (drawn by fixtures/make_layout_fixtures.py).
+TEST_P(GlyphscanLayout, ReadsRowsInOrderWhicheverWayThePictureIsStored) {
+    const ProcessOutcome outcome =
+        runGlyphscan({fixture("layout/" + std::string(GetParam().picture))});
+    ASSERT_EQ(outcome.exitStatus, 0);
+    const auto document = readRecognitionDocument(outcome.standardOutput);
+    ASSERT_TRUE(document.hasValue()) << outcome.standardOutput;
+    std::vector<std::string> words;
+    for (const RecognizedToken& token : document.value().tokens()) {
+        std::istringstream text(token.text());
+        for (std::string word; text >> word;) {
+            words.push_back(word);
+        }
+    }
+    auto next = words.begin();
+    for (const std::string& expected : GetParam().wordsInOrder) {
+        next = std::find(next, words.end(), expected);
+        ASSERT_NE(next, words.end())
+            << expected << " missing or out of order in " << outcome.standardOutput;
+        ++next;
+    }
+}
+
+const std::vector<std::string> kListing = {"2981", "apt", "45", "hosts", "4096", "Jun", "systemd"};
+const std::vector<std::string> kTable = {"Name", "City", "Total", "Anna", "Berlin", "12.50",
+                                         "Tom",  "Lyon", "7.25",  "Ruth", "Porto",  "31.00"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, GlyphscanLayout,
+    ::testing::Values(LayoutCase{"terminal", "terminal.png", kListing},
+                      LayoutCase{"terminal_upside_down", "terminal_180.png", kListing},
+                      LayoutCase{"terminal_turned", "terminal_90.png", kListing},
+                      LayoutCase{"table", "table.png", kTable},
+                      LayoutCase{"table_upside_down", "table_180.png", kTable},
+                      LayoutCase{"table_turned", "table_90.png", kTable}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Glyphscan, BoxesHaveTheirOriginAtTheLowerLeft) {
     const ProcessOutcome outcome = runGlyphscan({fixture("top_and_bottom.png")});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,13 @@ class FakeDetector final : public LineDetector {
         }
         return lines;
     }
+    std::vector<DetectedLine> cropped;
+
+    // A crop of a line listed from its lower corners (turned over) is 2 high, any other 1.
     Picture cropLine(const Picture&, const DetectedLine& line) override {
+        cropped.push_back(line);
         return Picture{.width = line.bounds.left + 1,
-                       .height = 1,
+                       .height = line.corners[0].y > line.corners[2].y ? 2 : 1,
                        .layout = PixelLayout::gray8,
                        .pixels = {},
                        .pixelsPerInch = 0};
@@ -62,16 +67,43 @@ class FakePhotoReader final : public PhotoLineReader {
     std::map<int, TextCandidate> readings;
     std::vector<int> asked;
     std::vector<PhotoScript> scripts;
+    // Lines whose crops it reads sure turned over and unsure as found, whatever else it holds.
+    std::set<int> uprightTurnedOver;
 
     Result<std::vector<TextCandidate>, RecognitionError> readLines(std::span<const Picture> crops,
                                                                    PhotoScript script) override {
-        scripts.push_back(script);
         std::vector<TextCandidate> result;
+        if (script == PhotoScript::any && !crops.empty() &&
+            uprightTurnedOver.contains(crops[0].width - 1)) {
+            for (const Picture& crop : crops) {
+                result.push_back({"", uprightTurnedOver.contains(crop.width - 1) && crop.height == 2
+                                          ? 0.9f
+                                          : 0.1f});
+            }
+            return result;
+        }
+        scripts.push_back(script);
         for (const Picture& crop : crops) {
             asked.push_back(crop.width - 1);
             result.push_back(readings.at(crop.width - 1));
         }
         return result;
+    }
+};
+
+// Finds the crops of the lines whose left edges it holds upside down.
+class FakeDirectionClassifier final : public LineDirectionClassifier {
+  public:
+    std::map<int, float> upsideDownAt;
+
+    Result<std::vector<float>, RecognitionError> upsideDown(
+        std::span<const Picture> crops) override {
+        std::vector<float> chances;
+        for (const Picture& crop : crops) {
+            const auto found = upsideDownAt.find(crop.width - 1);
+            chances.push_back(found == upsideDownAt.end() ? 0.01f : found->second);
+        }
+        return chances;
     }
 };
 
@@ -103,8 +135,12 @@ struct Engine {
     FakeDetector detector;
     FakeTextReader reader;
     FakePhotoReader photo;
-    LineEngine engine{ReadingStages{
-        .detector = detector, .pageReader = reader, .lineReader = reader, .photoReader = photo}};
+    FakeDirectionClassifier direction;
+    LineEngine engine{ReadingStages{.detector = detector,
+                                    .pageReader = reader,
+                                    .lineReader = reader,
+                                    .photoReader = photo,
+                                    .directionClassifier = direction}};
 
     // The picture's lines, detected, read with `model`.
     Result<std::vector<TextObservation>, RecognitionError> readLines(const Picture& picture,
@@ -147,6 +183,27 @@ TEST(LineEngine, ReadsLinesInReadingOrderAndDoubtfulOnesAgain) {
     EXPECT_DOUBLE_EQ(box.width, 0.38);
     EXPECT_DOUBLE_EQ(box.height, 0.06);
     EXPECT_FLOAT_EQ(outcome.value()[1].candidates[0].confidence, 0.97f);
+}
+
+TEST(LineEngine, UpsideDownLinesAreReadTurnedOverAndInTheirOwnOrder) {
+    Engine setup;
+    // A picture stored upside down: its first line is at the bottom, its last one at the top.
+    setup.detector.lines = {boxLine(500, 50, 900, 80), boxLine(100, 400, 900, 430),
+                            boxLine(300, 200, 900, 230)};
+    setup.reader.lineReadings = {
+        {100, {"first", 0.95f}}, {300, {"second", 0.95f}}, {500, {"third", 0.95f}}};
+    // The shortest line alone is doubtful; the others say the picture is upside down, and the
+    // recogniser reads the longest ones better so.
+    setup.direction.upsideDownAt = {{100, 0.99f}, {300, 0.99f}, {500, 0.4f}};
+    setup.photo.uprightTurnedOver = {100, 300, 500};
+    const auto outcome = setup.engine.recognize(greyPicture(), RecognitionSettings{});
+    ASSERT_TRUE(outcome.hasValue());
+    EXPECT_EQ(texts(outcome.value()), (std::vector<std::string>{"first", "second", "third"}));
+    // Tesseract's crops start at the lines' lower right corners; boxes stay where they are.
+    const DetectedLine& last = setup.detector.cropped.back();
+    EXPECT_DOUBLE_EQ(last.corners[0].x, 900.0);
+    EXPECT_DOUBLE_EQ(last.corners[0].y, 80.0);
+    EXPECT_DOUBLE_EQ(outcome.value()[0].box.y, 0.14);
 }
 
 TEST(LineEngine, LeavesOutLinesNeitherRecogniserReadsWell) {
@@ -290,7 +347,8 @@ TEST(LineEngine, TheLanguageReachesTheLineReaderAndFailuresComeBack) {
     LineEngine broken(ReadingStages{.detector = setup.detector,
                                     .pageReader = setup.reader,
                                     .lineReader = setup.reader,
-                                    .photoReader = setup.photo},
+                                    .photoReader = setup.photo,
+                                    .directionClassifier = setup.direction},
                       tuning);
     const auto outcome = broken.recognize(greyPicture(), RecognitionSettings{});
     ASSERT_FALSE(outcome.hasValue());

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "glyphscan/recognition/colourfulness.h"
-#include "glyphscan/recognition/reading_order.h"
 #include "glyphscan/tests/detected_lines.h"
 
 namespace glyphscan {
@@ -94,28 +93,6 @@ INSTANTIATE_TEST_SUITE_P(
         // With no line found, the page reader's own reading is the only chance.
         PathCase{"NothingDetected", {0.0, false, 0.0, 0}, ReadingPath::page}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.name; });
-
-TEST(ReadingOrder, LinesTopToBottomAndBoxesLeftToRight) {
-    const std::vector<PixelBox> boxes = {
-        {.left = 300, .top = 102, .right = 400, .bottom = 122},  // second line, right
-        {.left = 10, .top = 10, .right = 90, .bottom = 30},      // first line, left
-        {.left = 10, .top = 100, .right = 200, .bottom = 120},   // second line, left
-        {.left = 200, .top = 14, .right = 300, .bottom = 34},    // first line, right, lower
-        {.left = 10, .top = 200, .right = 50, .bottom = 220},    // third line
-    };
-    EXPECT_EQ(readingOrder(boxes), (std::vector<std::size_t>{1, 3, 2, 0, 4}));
-}
-
-TEST(ReadingOrder, HalfTheSmallerHeightDecidesALine) {
-    // Overlapping by exactly half of the smaller height is not enough; by more is.
-    const std::vector<PixelBox> half = {{.left = 100, .top = 0, .right = 200, .bottom = 20},
-                                        {.left = 0, .top = 10, .right = 50, .bottom = 50}};
-    EXPECT_EQ(readingOrder(half), (std::vector<std::size_t>{0, 1}));
-    const std::vector<PixelBox> more = {{.left = 100, .top = 0, .right = 200, .bottom = 20},
-                                        {.left = 0, .top = 9, .right = 50, .bottom = 49}};
-    EXPECT_EQ(readingOrder(more), (std::vector<std::size_t>{1, 0}));
-    EXPECT_TRUE(readingOrder({}).empty());
-}
 
 TEST(Colourfulness, GreyIsZeroAndSaturatedColourIsHigh) {
     const Picture grey{.width = 4,

@@ -4,7 +4,9 @@ loads and runs correctly, batch included, and fast. Two node types of the result
 AffineHardSwish and Depthwise5x5, are layers of glyphscan's own (glyphscan/networks/own_layers.h),
 registered before a network is read.
 
-usage: rewrite_for_opencv.py det|rec INPUT.onnx OUTPUT.onnx
+usage: rewrite_for_opencv.py det|rec|cls INPUT.onnx OUTPUT.onnx
+
+cls is PP-OCR's text direction classifier (0 or 180 degrees per line crop).
 """
 import sys
 
@@ -99,6 +101,8 @@ def main():
     clip_limits_as_attributes(g)
     if kind == "rec":
         rewrite_recognition(g)
+    elif kind == "cls":
+        rewrite_classifier(g)
     else:
         rewrite_detection(g)
     affine_into_convolutions(g)
@@ -563,6 +567,12 @@ def rewrite_recognition(g):
     squeeze_as_reshape(g)
     attention_split_in_four_dimensions(g)
     layer_norm_as_matmuls(g)
+
+
+def rewrite_classifier(g):
+    # The flattening before the last layer reads its input's shape at run time.
+    fixed_input_shape(g, [1, 3, 48, 192])
+    reshape_targets_as_constants(g)
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@
 
 #include "glyphscan/decode/picture_file_decoder.h"
 #include "glyphscan/networks/dbnet_line_detector.h"
+#include "glyphscan/networks/direction_classifier.h"
 #include "glyphscan/networks/paddle_line_recognizer.h"
 #include "glyphscan/process/engine_threads.h"
 #include "glyphscan/recognition/line_engine.h"
@@ -118,7 +119,8 @@ struct Engine {
           lines(ReadingStages{.detector = detector,
                               .pageReader = tesseract,
                               .lineReader = tesseract,
-                              .photoReader = photoReader}),
+                              .photoReader = photoReader,
+                              .directionClassifier = direction}),
           orientationScript(dataDirectory),
           recognizer(lines, orientationScript, installedTesseractModels(dataDirectory)) {
         runEngineLoopsOnTheCallingThread();
@@ -132,6 +134,7 @@ struct Engine {
     TesseractReader tesseract;
     PaddleLineRecognizer photoReader{kModels + "/text_recognition.onnx",
                                      kModels + "/text_recognition_characters.txt"};
+    DirectionClassifier direction{kModels + "/text_direction.onnx"};
     LineEngine lines;
     TesseractOrientationScriptDetector orientationScript;
     AutomaticLanguageRecognizer recognizer;
