@@ -63,6 +63,7 @@ if ! lintian --fail-on error,warning --tag-display-limit 0 "$scratch"/packages/*
 fi
 glyphscan_contents=$(dpkg-deb -c "$(ls "$scratch"/packages/glyphscan_*.deb)")
 for file in glyphscan/models/text_detection.onnx glyphscan/models/text_recognition.onnx \
+  glyphscan/models/text_direction.onnx \
   glyphscan/models/text_recognition_characters.txt doc/glyphscan/NOTICE; do
   [[ $glyphscan_contents == *" ./usr/share/$file"* ]] || fail "glyphscan.deb lacks /usr/share/$file"
 done
