@@ -3,8 +3,6 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -35,20 +33,6 @@ constexpr int kMinimumLineHeight = 32;
 constexpr double kLineBorder = 0.25;
 // The line crops carry no resolution of their own; this one keeps Tesseract from guessing.
 constexpr int kLineResolution = 300;
-
-// The processor time the calling thread has used, in seconds.
-double threadSeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// The processor time the whole process has used, in seconds.
-double processSeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // Tesseract's file for its diagnostics is one setting for the whole process.
 void sendDiagnosticsAway(tesseract::TessBaseAPI& api) {
@@ -172,23 +156,21 @@ Result<TextCandidate, RecognitionError> TesseractReader::readLineOn(Worker& work
 }
 
 int TesseractReader::workersFor(const ModelKey& model, std::size_t linesLeft, double lineSeconds,
-                                double loadSeconds, double processSeconds) const {
+                                double loadSeconds) const {
     const int most = static_cast<int>(std::min(workers_.size(), linesLeft));
-    if (start_ == WorkerStart::always || most <= 1) {
+    if (start_ == WorkerStart::always) {
         return std::max(1, most);
     }
-    // Workers that hold the model from an earlier batch cost nothing to start.
     int ready = 1;
     while (ready < most && workers_[static_cast<std::size_t>(ready)].apis.count(model) > 0) {
         ++ready;
     }
-    // Each worker that has to load the model first adds its load to the picture's processor
-    // time, which is the process's time so far and the lines left: the loads stay within a
-    // tenth of that.
-    const double work = processSeconds + static_cast<double>(linesLeft) * lineSeconds;
-    const int affordable =
-        loadSeconds > 0 ? ready + static_cast<int>(0.1 * work / loadSeconds) : most;
-    return std::clamp(affordable, ready, most);
+    return affordableWorkers(WorkerCosts{.helpersReady = ready,
+                                         .most = most,
+                                         .itemsLeft = linesLeft,
+                                         .itemSeconds = lineSeconds,
+                                         .loadSeconds = loadSeconds,
+                                         .processSeconds = processSeconds()});
 }
 
 Result<std::vector<TextCandidate>, RecognitionError> TesseractReader::readLines(
@@ -210,8 +192,7 @@ Result<std::vector<TextCandidate>, RecognitionError> TesseractReader::readLines(
     }
     const double loadSeconds = first.loadSeconds.at(key);
     const double lineSeconds = threadSeconds() - started - (loadedBefore ? 0.0 : loadSeconds);
-    const int workers = workersFor(key, crops.size() - 1, std::max(0.0, lineSeconds), loadSeconds,
-                                   processSeconds());
+    const int workers = workersFor(key, crops.size() - 1, std::max(0.0, lineSeconds), loadSeconds);
 
     // The lines left go to whichever worker is free next; each reading lands at its line's place.
     std::atomic<std::size_t> next{1};

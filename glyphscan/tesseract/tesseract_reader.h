@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "glyphscan/process/worker_budget.h"
 #include "glyphscan/recognition/reading_stages.h"
 
 namespace tesseract {
@@ -15,16 +16,6 @@ namespace glyphscan {
 
 struct TessBaseApiCloser {
     void operator()(tesseract::TessBaseAPI* api) const;
-};
-
-// When the line reader starts more than one worker on a batch of lines.
-enum class WorkerStart {
-    // Only as many as the process can afford: each worker loads its own copy of the model, and
-    // the processor time the workers spend loading stays within a tenth of the picture's work
-    // (the process's time so far and the lines left, both measured in this run).
-    whenWorthIt,
-    // Every worker there is, up to one per line (for tests of the batch's order).
-    always,
 };
 
 // Tesseract's LSTM engine, reading whole pages with its own layout analysis and single lines.
@@ -66,7 +57,7 @@ class TesseractReader final : public PageReader, public LineReader {
     // How many workers read the lines left after the first, given what reading it and loading
     // the model took.
     int workersFor(const ModelKey& model, std::size_t linesLeft, double lineSeconds,
-                   double loadSeconds, double processSeconds) const;
+                   double loadSeconds) const;
 
     std::string dataDirectory_;
     WorkerStart start_;
