@@ -626,6 +626,30 @@ std::optional<std::uint64_t> derivedOutputPixels(const Item& item) {
                              readBig(data, at + fieldSize, fieldSize));
 }
 
+// Whether every input of an overlay is placed at a horizontal and vertical offset of 0 or more.
+// libheif 1.15 reads outside an input it places at a negative offset (a heap overflow, found by
+// fuzzing); offsets that cannot all be read are taken as negative too. After the output size
+// come a signed x and y for each input, of the output fields' size.
+bool overlayOffsetsAreNotNegative(const Item& item) {
+    const std::vector<std::uint8_t> head = leadingBytes(item, 2);
+    if (head.size() < 2) {
+        return false;
+    }
+    const std::size_t fieldSize = (head[1] & 1) != 0 ? 4 : 2;
+    const std::size_t first = 2 + 4 * 2 + 2 * fieldSize;
+    const std::size_t size = first + item.inputs.size() * 2 * fieldSize;
+    const std::vector<std::uint8_t> data = leadingBytes(item, size);
+    if (data.size() < size) {
+        return false;
+    }
+    for (std::size_t at = first; at < size; at += fieldSize) {
+        if ((data[at] & 0x80) != 0) {  // the sign bit
+            return false;
+        }
+    }
+    return true;
+}
+
 // The pixels decoding an item takes: its own claimed, coded or output size, and for a derived
 // item the pixels of every input, each decoded in full before it is placed or copied. An input
 // reached again while it is being decoded (a reference cycle) or nested past any real file's
@@ -650,6 +674,9 @@ class DecodedPixels {
         std::uint64_t pixels = std::max(item.claimedPixels, item.codedPixels);
         if (isDerived(item.type)) {
             pixels = std::max(pixels, derivedOutputPixels(item).value_or(0));
+            if (item.type == "iovl" && !overlayOffsetsAreNotNegative(item)) {
+                pixels = kUnbounded;
+            }
             // Without inputs read here libheif might still find some (its reading of a damaged
             // file can differ): not a picture this parser can vouch for.
             std::uint64_t inputs = item.inputs.empty() ? kUnbounded : 0;

@@ -16,8 +16,9 @@ namespace lumetra {
 //   - a derived item (grid, iovl, iden): the larger of its ispe, the output size its own data
 //     states (which libheif allocates whole, whatever the ispe says) and the sum of its dimg
 //     inputs' pixels, each decoded in full. A reference cycle, nesting deeper than 16, no
-//     inputs, an input that is missing or no image (libheif 1.15 aborts on one) or output
-//     fields that cannot all be read count as unbounded.
+//     inputs, an input that is missing or no image (libheif 1.15 aborts on one), output
+//     fields that cannot all be read or an overlay input at a negative offset (libheif 1.15
+//     reads outside it) count as unbounded.
 // Boxes and extents that claim more than their parent holds are read as far as it goes, as
 // libheif reads them; extents that name more distinct bytes than the file holds count as
 // unbounded.

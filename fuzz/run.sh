@@ -91,13 +91,15 @@ prepare_corpus() {
 }
 
 # Runs TARGET with its options and the rest of the arguments, output into LOG. Leak reports fail
-# the run; library-internal one-time allocations are suppressed by name. GLib's slice allocator
+# the run; library-internal one-time allocations are suppressed by name. ASan keeps 64 MB of
+# freed memory to catch uses after free, not its default 256 MB: what it keeps counts towards
+# the 1 GB limit (an out-of-memory report of 70 MB live and 814 MB kept). GLib's slice allocator
 # is off, so that a GLib or libvips object that leaks is a block of its own that LeakSanitizer
 # sees, with where it was made, instead of a piece of a slab.
 run_fuzzer() {
   local target=$1 log=$2
   shift 2
-  G_SLICE=always-malloc ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+  G_SLICE=always-malloc ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=64 \
     LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/fuzz/$target" ${options[$target]} "$@" >"$log" 2>&1

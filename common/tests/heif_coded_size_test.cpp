@@ -73,6 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
         CodedSizeCase{"overlay_canvas_larger_than_its_claim",
                       kCommon + "/overlay_canvas_25444x29594_claims_300x200.heic",
                       25444ull * 29594ull},
+        // libheif 1.15 reads outside an input placed at a negative offset; past the right and
+        // bottom edges it clips, and the overlay counts its canvas and its input.
+        CodedSizeCase{"overlay_input_at_a_negative_offset",
+                      kCommon + "/overlay_input_at_a_negative_offset.heic",
+                      std::numeric_limits<std::uint64_t>::max()},
+        CodedSizeCase{"overlay_input_past_the_right_and_bottom_edges",
+                      kCommon + "/overlay_input_past_the_right_and_bottom_edges.heic", 350u * 220u},
         // The primary item is an identity of that overlay and claims 300 x 200.
         CodedSizeCase{"identity_of_a_large_overlay",
                       kCommon + "/identity_of_overlay_canvas_25444x29594.heic",

@@ -107,6 +107,10 @@ const HostileFile hostileFiles[] = {
      copyOfCommon("identity_of_no_image.heic")},
     {"heic_identity_of_a_jpeg_item", PixfetchHandling::skippedWhenConverted,
      copyOfCommon("identity_of_a_jpeg_item.heic")},
+    // libheif 1.15 reads outside an overlay's input placed at a negative offset (found by
+    // fuzzing; the sanitizer build reports the read).
+    {"heic_overlay_input_at_a_negative_offset", PixfetchHandling::skippedWhenConverted,
+     copyOfCommon("overlay_input_at_a_negative_offset.heic")},
     // 40 megapixels, within the pixel bound, 40000 wide: over libheif's side limit in both.
     {"heic_overlay_canvas_40000_wide", PixfetchHandling::skippedWhenConverted,
      copyOfCommon("overlay_canvas_40000x1000.heic")},

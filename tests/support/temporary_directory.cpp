@@ -35,7 +35,9 @@ std::vector<std::string> entriesBelow(const fs::path& directory) {
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(directory, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        names.push_back(fs::relative(it->path(), directory).string());
+        // Lexically: the process under test may remove an entry between the listing and this
+        // (fs::relative would look the path up on disk and throw).
+        names.push_back(it->path().lexically_relative(directory).string());
     }
     std::sort(names.begin(), names.end());
     return names;
