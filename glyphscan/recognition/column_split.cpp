@@ -7,7 +7,7 @@ namespace {
 constexpr int kColumnLines = 3;
 // ...each at least this many times as long as it is thick: lines of running text, not the
 // cells of a table or a terminal listing.
-constexpr double kRunningText = 12.0;
+constexpr double kRunningText = 9.0;
 
 }  // namespace
 
