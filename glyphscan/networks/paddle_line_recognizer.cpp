@@ -3,11 +3,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <numeric>
-#include <thread>
 
 #include "glyphscan/networks/opencv_mat.h"
 #include "glyphscan/networks/opencv_quiet.h"
@@ -102,16 +100,11 @@ void fillInput(const cv::Mat& crop, int width, int batchWidth, float* target) {
 
 }  // namespace
 
-PaddleLineRecognizer::PaddleLineRecognizer(std::string modelPath, std::string charactersPath,
-                                           int workers, WorkerStart start)
-    : modelPath_(std::move(modelPath)),
-      charactersPath_(std::move(charactersPath)),
-      start_(start),
-      workers_(static_cast<std::size_t>(
-          std::clamp(workers, 1, start == WorkerStart::always ? workers : kMostWorkers))) {}
+PaddleLineRecognizer::PaddleLineRecognizer(std::string modelPath, std::string charactersPath)
+    : modelPath_(std::move(modelPath)), charactersPath_(std::move(charactersPath)) {}
 
-std::optional<RecognitionError> PaddleLineRecognizer::loadCharacters() {
-    if (!characters_.empty()) {
+std::optional<RecognitionError> PaddleLineRecognizer::load() {
+    if (net_) {
         return std::nullopt;
     }
     std::ifstream file(charactersPath_);
@@ -128,26 +121,18 @@ std::optional<RecognitionError> PaddleLineRecognizer::loadCharacters() {
     for (const std::string& character : characters) {
         latin_.push_back(!character.empty() && isLatin(codePoint(character)));
     }
-    for (std::string& character : characters) {
-        character = asciiForFullWidth(character);
-    }
-    characters_ = std::move(characters);
-    return std::nullopt;
-}
-
-std::optional<RecognitionError> PaddleLineRecognizer::loadNetwork(Worker& worker) const {
-    if (worker.net) {
-        return std::nullopt;
-    }
-    const double started = threadSeconds();
     try {
+        const OpenCvQuiet quiet;
         registerOwnLayers();
-        worker.net = cv::dnn::readNetFromONNX(modelPath_);
+        net_ = cv::dnn::readNetFromONNX(modelPath_);
     } catch (const cv::Exception&) {
         return RecognitionError{"the text recognition model could not be loaded from " +
                                 modelPath_ + "."};
     }
-    worker.loadSeconds = threadSeconds() - started;
+    for (std::string& character : characters) {
+        character = asciiForFullWidth(character);
+    }
+    characters_ = std::move(characters);
     return std::nullopt;
 }
 
@@ -183,8 +168,7 @@ Result<std::vector<TextCandidate>, RecognitionError> PaddleLineRecognizer::readL
     if (crops.empty()) {
         return readings;
     }
-    const OpenCvQuiet quiet;
-    if (auto error = loadCharacters()) {
+    if (auto error = load()) {
         return *error;
     }
     std::vector<cv::Mat> framed;
@@ -201,18 +185,13 @@ Result<std::vector<TextCandidate>, RecognitionError> PaddleLineRecognizer::readL
     std::stable_sort(byWidth.begin(), byWidth.end(), [&](std::size_t first, std::size_t second) {
         return widths[first] < widths[second];
     });
-    const std::size_t batches = (byWidth.size() + kBatch - 1) / kBatch;
 
-    // Reads one batch with the worker's network; false when the network fails.
-    const auto readBatch = [&](Worker& worker, std::size_t batch) {
-        if (loadNetwork(worker)) {
-            return false;
-        }
-        const std::size_t start = batch * kBatch;
-        const std::size_t count = std::min(kBatch, byWidth.size() - start);
-        const int batchWidth = widths[byWidth[start + count - 1]];
-        const int shape[] = {static_cast<int>(count), 3, kLineHeight, batchWidth};
-        try {
+    try {
+        const OpenCvQuiet quiet;
+        for (std::size_t start = 0; start < byWidth.size(); start += kBatch) {
+            const std::size_t count = std::min(kBatch, byWidth.size() - start);
+            const int batchWidth = widths[byWidth[start + count - 1]];
+            const int shape[] = {static_cast<int>(count), 3, kLineHeight, batchWidth};
             cv::Mat input(4, shape, CV_32F);
             const std::size_t perCrop = 3 * static_cast<std::size_t>(kLineHeight) * batchWidth;
             for (std::size_t slot = 0; slot < count; ++slot) {
@@ -220,66 +199,16 @@ Result<std::vector<TextCandidate>, RecognitionError> PaddleLineRecognizer::readL
                 fillInput(framed[index], widths[index], batchWidth,
                           input.ptr<float>() + slot * perCrop);
             }
-            worker.net->setInput(input);
-            const cv::Mat output = worker.net->forward();  // crops x steps x classes
+            net_->setInput(input);
+            const cv::Mat output = net_->forward();  // crops x steps x classes
             const int steps = output.size[1];
             const int classes = output.size[2];
             for (std::size_t slot = 0; slot < count; ++slot) {
                 readings[byWidth[start + slot]] =
                     decode(output.ptr<float>() + slot * steps * classes, steps, classes, script);
             }
-        } catch (const cv::Exception&) {
-            return false;
         }
-        return true;
-    };
-
-    // The first batch on the first worker tells what a batch and a network take here.
-    Worker& first = workers_.front();
-    const bool loadedBefore = first.net.has_value();
-    const double started = threadSeconds();
-    if (!readBatch(first, 0)) {
-        return first.net ? RecognitionError{"the text recognition model could not be run from " +
-                                            modelPath_ + "."}
-                         : RecognitionError{
-                               "the text recognition model could not be loaded "
-                               "from " +
-                               modelPath_ + "."};
-    }
-    const double batchSeconds =
-        std::max(0.0, threadSeconds() - started - (loadedBefore ? 0.0 : first.loadSeconds));
-    std::size_t ready = 1;
-    while (ready < workers_.size() && workers_[ready].net) {
-        ++ready;
-    }
-    const int workers = start_ == WorkerStart::always
-                            ? static_cast<int>(std::min(workers_.size(), batches))
-                            : affordableWorkers(WorkerCosts{
-                                  .helpersReady = static_cast<int>(ready),
-                                  .most = static_cast<int>(std::min(workers_.size(), batches)),
-                                  .itemsLeft = batches - 1,
-                                  .itemSeconds = batchSeconds,
-                                  .loadSeconds = first.loadSeconds,
-                                  .processSeconds = processSeconds()});
-
-    std::atomic<std::size_t> next{1};
-    std::atomic<bool> failed{false};
-    const auto work = [&](Worker& worker) {
-        for (std::size_t batch = next++; batch < batches; batch = next++) {
-            if (!readBatch(worker, batch)) {
-                failed = true;
-            }
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int helper = 1; helper < workers; ++helper) {
-        threads.emplace_back(work, std::ref(workers_[static_cast<std::size_t>(helper)]));
-    }
-    work(first);
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    if (failed) {
+    } catch (const cv::Exception&) {
         return RecognitionError{"the text recognition model could not be run from " + modelPath_ +
                                 "."};
     }

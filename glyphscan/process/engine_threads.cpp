@@ -14,9 +14,12 @@ void keepOpenMpLoopsOnThisThread() {
 void runEngineLoopsOnTheCallingThread() {
     // OMP_THREAD_LIMIT is read only when the OpenMP runtime loads, before main.
     keepOpenMpLoopsOnThisThread();
-    // 0 runs OpenCV's parallel loops on the calling thread and starts no pool: on our networks
-    // its pool costs processor time and gains no wall time (docs/glyphscan-speed.md).
-    cv::setNumThreads(0);
+    // One thread: OpenCV's parallel loops run on the calling thread and start no pool (on our
+    // networks its pool costs processor time and gains no wall time, docs/glyphscan-speed.md).
+    // 0 would do the same but leave getNumThreads() at the number of cores, from which some of
+    // the networks' layers split their sums: the last bits of the outputs would depend on the
+    // cores.
+    cv::setNumThreads(1);
 }
 
 }  // namespace glyphscan

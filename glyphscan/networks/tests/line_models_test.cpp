@@ -121,47 +121,6 @@ TEST(LineModels, RecognitionMatchesTheReferenceInOneBatch) {
     }
 }
 
-// Batches are made before they are read, so workers reading them side by side give every crop
-// the candidate one worker gives it.
-TEST(LineModels, RecognitionWorkersGiveTheCandidatesOfOne) {
-    const Picture first = decoded(kReferences + "/recognition_input_a.png");
-    const Picture second = decoded(kReferences + "/recognition_input_b.png");
-    // Twenty crops of several widths: four batches, each with its own padding.
-    std::vector<Picture> crops;
-    for (int index = 0; index < 20; ++index) {
-        Picture crop = index % 2 == 0 ? first : second;
-        const int width = crop.width - (index * 7) % (crop.width / 2);
-        Picture cut{.width = width,
-                    .height = crop.height,
-                    .layout = crop.layout,
-                    .pixels = {},
-                    .pixelsPerInch = 0};
-        const int pixel = bytesPerPixel(crop.layout);
-        for (int y = 0; y < crop.height; ++y) {
-            const auto row =
-                crop.pixels.begin() + static_cast<std::ptrdiff_t>(y) * crop.width * pixel;
-            cut.pixels.insert(cut.pixels.end(), row, row + width * pixel);
-        }
-        crops.push_back(std::move(cut));
-    }
-    PaddleLineRecognizer alone(kModels + "/text_recognition.onnx",
-                               kModels + "/text_recognition_characters.txt");
-    PaddleLineRecognizer beside(kModels + "/text_recognition.onnx",
-                                kModels + "/text_recognition_characters.txt", 3,
-                                WorkerStart::always);
-    for (const PhotoScript script : {PhotoScript::latin, PhotoScript::any}) {
-        const auto one = alone.readLines(crops, script);
-        const auto three = beside.readLines(crops, script);
-        ASSERT_TRUE(one.hasValue());
-        ASSERT_TRUE(three.hasValue());
-        ASSERT_EQ(three.value().size(), crops.size());
-        for (std::size_t index = 0; index < crops.size(); ++index) {
-            EXPECT_EQ(three.value()[index].text, one.value()[index].text) << index;
-            EXPECT_EQ(three.value()[index].confidence, one.value()[index].confidence) << index;
-        }
-    }
-}
-
 TEST(LineModels, DetectorAndRecogniserReadTwoLines) {
     const Picture picture = decoded(kFixtures + "/two_lines.png");
     DbnetLineDetector detector(kModels + "/text_detection.onnx");
