@@ -1,9 +1,12 @@
 #include "glyphscan/recognition/automatic_language.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
 #include "glyphscan/recognition/picture_crop.h"
+#include "glyphscan/recognition/script_probe.h"
+#include "glyphscan/recognition/unicode_scripts.h"
 
 namespace glyphscan {
 namespace {
@@ -53,6 +56,19 @@ TextCandidate joinedCandidate(const std::vector<TextObservation>& observations) 
     return joined;
 }
 
+// A line read with this confidence or more by a model is taken for text it knows.
+constexpr float kSureLineReading = 0.8f;
+
+bool anyLineReadSurely(const std::vector<TextObservation>& observations) {
+    return std::any_of(observations.begin(), observations.end(), [](const TextObservation& line) {
+        return !line.candidates.empty() && line.candidates.front().confidence >= kSureLineReading;
+    });
+}
+
+bool isJapaneseModel(std::string_view name) {
+    return name == "Japanese" || name == "jpn";
+}
+
 // Lines that stand on end, taller than this times their width: text stored sideways, which an
 // engine may read line by line, but in the wrong order.
 constexpr double kStandingLine = 1.5;
@@ -76,15 +92,18 @@ bool mostLinesStandOnEnd(const std::vector<TextObservation>& observations, const
 // Around a doubtful line the crop keeps a quarter of the line's height on every side.
 constexpr double kLineMargin = 0.25;
 // A line's reading by another script's model replaces the English one only when it is sure
-// and mostly in that script.
-constexpr float kSureLineReading = 0.8f;
+// (kSureLineReading) and mostly in that script.
 
 }  // namespace
 
 AutomaticLanguageRecognizer::AutomaticLanguageRecognizer(ModelRecognizer& reader,
                                                          OrientationScriptDetector& detector,
+                                                         TextLanguageIdentifier& languageIdentifier,
                                                          std::set<std::string> installedModels)
-    : reader_(reader), detector_(detector), installedModels_(std::move(installedModels)) {}
+    : reader_(reader),
+      detector_(detector),
+      languageIdentifier_(languageIdentifier),
+      installedModels_(std::move(installedModels)) {}
 
 Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecognizer::recognize(
     const Picture& picture, const RecognitionSettings& settings) {
@@ -95,33 +114,53 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
         return first;
     }
     const ReadingSummary firstSummary = summarizeReading(first.value());
-    Reading best{.observations = std::move(first.value()), .summary = firstSummary};
+    Reading best{.observations = std::move(first.value()),
+                 .summary = firstSummary,
+                 .model = std::string(kBaseModel)};
     std::optional<Picture> upright;
+    std::optional<PictureToRead> turned;
     const bool stands = baseReadingStands(best.summary);
     if (!stands || mostLinesStandOnEnd(best.observations, picture)) {
-        if (const std::optional<OrientationAndScript> detected = detector_.detect(picture)) {
-            const QuarterTurn turn = detected->orientationConfidence >= kTrustedOrientation
-                                         ? quarterTurnClockwise(detected->uprightTurnDegrees)
-                                         : QuarterTurn::none;
+        // The orientation from the picture as stored; the script from its lines, enlarged.
+        const std::optional<OrientationAndScript> detected = detector_.detect(picture);
+        const QuarterTurn turn = detected && detected->orientationConfidence >= kTrustedOrientation
+                                     ? quarterTurnClockwise(detected->uprightTurnDegrees)
+                                     : QuarterTurn::none;
+        if (turn != QuarterTurn::none) {
+            upright = turnPicture(picture, turn);
+            turned.emplace(withLines(*upright, settings));
+        }
+        // Standing lines in a reading that stands, on a picture found upright: narrow table
+        // cells or a column of single letters, not text stored sideways.
+        if (turn != QuarterTurn::none || !stands) {
+            PictureToRead& toRead = turned ? *turned : stored;
+            const std::optional<Picture> probe = probeOfLines(toRead);
+            std::optional<OrientationAndScript> script =
+                probe ? detector_.detect(*probe) : std::nullopt;
+            if (!script) {
+                script = detected;
+            }
+            // An unsure guess is acted on where the English model read no line surely: the
+            // installed script models are compared on the probe instead. A picture with text
+            // does not come out empty for want of a sure guess.
+            const bool sure = script && script->scriptConfidence >= kTrustedScript;
+            std::vector<ReadingModel> candidates;
+            if (sure) {
+                candidates = scriptCandidates(script->script, installedModels_);
+            } else if (!anyLineReadSurely(best.observations)) {
+                candidates = scriptCandidates("", installedModels_);
+            }
             const std::optional<ReadingModel> scriptModel =
-                detected->scriptConfidence >= kTrustedScript
-                    ? installedModelForScript(detected->script, installedModels_)
-                    : std::nullopt;
-            // Standing lines in a reading that stands, on a picture found upright: narrow
-            // table cells or a column of single letters, not text stored sideways.
-            if (turn == QuarterTurn::none && !stands) {
-                best = readAgain(stored, settings, std::move(best), turn, scriptModel);
-            } else if (turn != QuarterTurn::none) {
-                upright = turnPicture(picture, turn);
-                PictureToRead turned = withLines(*upright, settings);
-                best = readAgain(turned, settings, std::move(best), turn, scriptModel);
-            }
-            if (best.turn == QuarterTurn::none) {
-                upright.reset();
-            }
+                bestOnProbe(probe ? *probe : toRead.picture, settings, candidates);
+            best = readAgain(toRead, settings, std::move(best), turn, scriptModel);
+        }
+        if (best.turn == QuarterTurn::none) {
+            turned.reset();
+            upright.reset();
         }
     }
-    if (best.byBaseModel) {
+    best = readInItsLanguage(turned ? *turned : stored, settings, std::move(best));
+    if (scriptOfModel(best.model) == "Latin") {
         rereadLinesOfOtherScripts(upright ? *upright : picture, settings, best.observations);
     }
     return inStoredPicture(std::move(best.observations), best.turn);
@@ -156,6 +195,44 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
     return page;
 }
 
+std::optional<Picture> AutomaticLanguageRecognizer::probeOfLines(const PictureToRead& target) {
+    if (!target.lines.hasValue()) {
+        return std::nullopt;
+    }
+    std::vector<PixelBox> boxes;
+    for (const DetectedLine& line : target.lines.value().lines) {
+        boxes.push_back(line.bounds);
+    }
+    return scriptProbe(target.picture, boxes);
+}
+
+std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
+    const Picture& probe, const RecognitionSettings& settings,
+    const std::vector<ReadingModel>& candidates) {
+    if (candidates.size() < 2) {
+        return candidates.empty() ? std::nullopt : std::optional(candidates.front());
+    }
+    std::optional<ReadingModel> best;
+    ReadingSummary bestSummary;
+    for (const ReadingModel& model : candidates) {
+        auto sample = reader_.readPage(probe, readingRequest(model, settings));
+        if (!sample.hasValue()) {
+            continue;
+        }
+        // Chinese read by the Japanese model: see readAgain.
+        if (isJapaneseModel(model.name) &&
+            hanWithoutKana(countScripts(joinedCandidate(sample.value()).text))) {
+            continue;
+        }
+        const ReadingSummary summary = summarizeReading(sample.value());
+        if (readsBetter(summary, bestSummary)) {
+            best = model;
+            bestSummary = summary;
+        }
+    }
+    return best;
+}
+
 AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readAgain(
     PictureToRead& upright, const RecognitionSettings& settings, Reading best, QuarterTurn turn,
     const std::optional<ReadingModel>& scriptModel) {
@@ -173,21 +250,38 @@ AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readAgain(
         wholePage.wholePage = true;
         tries.push_back(wholePage);
     }
-    for (const ReadingModel& model : tries) {
+    bool chineseTried = false;
+    for (std::size_t index = 0; index < tries.size(); ++index) {
+        const ReadingModel model = tries[index];
         // A model that fails to load or read leaves the reading there is: never a failure.
         auto again = read(upright, settings, model);
         if (!again.hasValue()) {
+            continue;
+        }
+        // Chinese is often taken for Japanese, whose model reads it in Japanese character
+        // forms: a Japanese reading without kana is read again by the Chinese model instead.
+        const std::optional<ReadingModel> chinese =
+            isJapaneseModel(model.name) ? installedModelForScript("Han", installedModels_)
+                                        : std::nullopt;
+        if (chinese && hanWithoutKana(countScripts(joinedCandidate(again.value()).text))) {
+            if (!chineseTried) {
+                chineseTried = true;
+                tries.push_back(*chinese);
+                ReadingModel chinesePage = *chinese;
+                chinesePage.wholePage = true;
+                tries.push_back(chinesePage);
+            }
             continue;
         }
         const ReadingSummary summary = summarizeReading(again.value());
         Reading reading{.observations = std::move(again.value()),
                         .summary = summary,
                         .turn = turn,
-                        .byBaseModel = model == base};
+                        .model = model.name};
         // An upright English reading settles it only when it found text: a turn that leaves
         // nothing to read was a wrong guess.
-        const bool settled = reading.byBaseModel && reading.summary.characters > 0 &&
-                             baseReadingStands(reading.summary);
+        const bool settled =
+            model == base && reading.summary.characters > 0 && baseReadingStands(reading.summary);
         if (settled || readsBetter(reading.summary, best.summary)) {
             best = std::move(reading);
         }
@@ -196,6 +290,40 @@ AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readAgain(
         }
     }
     return best;
+}
+
+AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readInItsLanguage(
+    PictureToRead& target, const RecognitionSettings& settings, Reading best) {
+    const std::string text = joinedCandidate(best.observations).text;
+    const std::optional<IdentifiedLanguage> language = languageIdentifier_.identify(text);
+    if (!language || !language->reliable) {
+        return best;
+    }
+    const std::optional<ReadingModel> model =
+        installedModelForLanguage(language->code, installedModels_);
+    // The language's model reads the script the picture was read in, or the identifier
+    // mistook a reading of another script for words.
+    if (!model || model->name == best.model ||
+        scriptOfModel(model->name) != scriptOfModel(best.model)) {
+        return best;
+    }
+    ReadingModel wholePage = *model;
+    wholePage.wholePage = true;
+    std::optional<Reading> inLanguage;
+    for (const ReadingModel& reading : {*model, wholePage}) {
+        auto again = read(target, settings, reading);
+        if (!again.hasValue()) {
+            continue;
+        }
+        const ReadingSummary summary = summarizeReading(again.value());
+        if (summary.characters > 0 && (!inLanguage || readsBetter(summary, inLanguage->summary))) {
+            inLanguage = Reading{.observations = std::move(again.value()),
+                                 .summary = summary,
+                                 .turn = best.turn,
+                                 .model = reading.name};
+        }
+    }
+    return inLanguage ? std::move(*inLanguage) : std::move(best);
 }
 
 void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
@@ -217,7 +345,10 @@ void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
             continue;
         }
         const Picture crop = cropPicture(picture, *around);
-        const std::optional<OrientationAndScript> detected = detector_.detect(crop);
+        const PixelBox whole{.left = 0, .top = 0, .right = crop.width, .bottom = crop.height};
+        const std::optional<Picture> probe = scriptProbe(crop, std::span(&whole, 1));
+        const std::optional<OrientationAndScript> detected =
+            probe ? detector_.detect(*probe) : std::nullopt;
         // Latin lines keep the English reading: the Latin model costs more to load than a
         // whole English page takes to read.
         if (!detected || detected->scriptConfidence < kTrustedScript ||

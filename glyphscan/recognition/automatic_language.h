@@ -9,6 +9,7 @@
 #include "glyphscan/recognition/picture_turn.h"
 #include "glyphscan/recognition/reading_summary.h"
 #include "glyphscan/recognition/script_models.h"
+#include "glyphscan/recognition/text_language.h"
 #include "glyphscan/recognition/text_recognizer.h"
 
 namespace glyphscan {
@@ -51,6 +52,7 @@ class OrientationScriptDetector {
 class AutomaticLanguageRecognizer final : public TextRecognizer {
   public:
     AutomaticLanguageRecognizer(ModelRecognizer& reader, OrientationScriptDetector& detector,
+                                TextLanguageIdentifier& languageIdentifier,
                                 std::set<std::string> installedModels);
 
     Result<std::vector<TextObservation>, RecognitionError> recognize(
@@ -61,7 +63,7 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
         std::vector<TextObservation> observations;
         ReadingSummary summary;
         QuarterTurn turn = QuarterTurn::none;  // from the stored picture to the one read
-        bool byBaseModel = true;
+        std::string model;                     // the model that read it
     };
 
     // A whole-page reading made by one request.
@@ -85,13 +87,27 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     Result<std::vector<TextObservation>, RecognitionError> read(PictureToRead& target,
                                                                 const RecognitionSettings& settings,
                                                                 const ReadingModel& model);
+    // The picture's detected lines enlarged to one size (see scriptProbe); std::nullopt when
+    // it has none.
+    std::optional<Picture> probeOfLines(const PictureToRead& target);
+    // Of two or more candidates, the one whose reading of the probe as a page reads best (see
+    // readsBetter); the only one, or std::nullopt when none reads it.
+    std::optional<ReadingModel> bestOnProbe(const Picture& probe,
+                                            const RecognitionSettings& settings,
+                                            const std::vector<ReadingModel>& candidates);
     Reading readAgain(PictureToRead& upright, const RecognitionSettings& settings, Reading best,
                       QuarterTurn turn, const std::optional<ReadingModel>& scriptModel);
+    // The reading of `target` again with the model of the language its text is in, where the
+    // language identifier is sure of one that is installed, reads the same script and did not
+    // make the reading; the language model's reading replaces it when it holds text.
+    Reading readInItsLanguage(PictureToRead& target, const RecognitionSettings& settings,
+                              Reading best);
     void rereadLinesOfOtherScripts(const Picture& picture, const RecognitionSettings& settings,
                                    std::vector<TextObservation>& observations);
 
     ModelRecognizer& reader_;
     OrientationScriptDetector& detector_;
+    TextLanguageIdentifier& languageIdentifier_;
     std::set<std::string> installedModels_;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "glyphscan/decode/picture_file_decoder.h"
+#include "glyphscan/language_id/cld2_language_identifier.h"
 #include "glyphscan/networks/dbnet_line_detector.h"
 #include "glyphscan/networks/paddle_line_recognizer.h"
 #include "glyphscan/process/engine_threads.h"
@@ -120,7 +121,8 @@ struct Engine {
                               .lineReader = tesseract,
                               .photoReader = photoReader}),
           orientationScript(dataDirectory),
-          recognizer(lines, orientationScript, installedTesseractModels(dataDirectory)) {
+          recognizer(lines, orientationScript, languageIdentifier,
+                     installedTesseractModels(dataDirectory)) {
         shareCoresBetweenEngines(1);
     }
 
@@ -134,6 +136,7 @@ struct Engine {
                                      kModels + "/text_recognition_characters.txt"};
     LineEngine lines;
     TesseractOrientationScriptDetector orientationScript;
+    Cld2LanguageIdentifier languageIdentifier;
     AutomaticLanguageRecognizer recognizer;
 };
 
