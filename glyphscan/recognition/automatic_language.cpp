@@ -301,9 +301,10 @@ AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readInItsLangu
     }
     const std::optional<ReadingModel> model =
         installedModelForLanguage(language->code, installedModels_);
-    // The language's model reads the script the picture was read in, or the identifier
-    // mistook a reading of another script for words.
-    if (!model || model->name == best.model ||
+    // Only the English model lacks letters of the other languages of its script: a script
+    // model's reading keeps them. The language's model reads the script the picture was read
+    // in, or the identifier mistook a reading of another script for words.
+    if (best.model != kBaseModel || !model || model->name == best.model ||
         scriptOfModel(model->name) != scriptOfModel(best.model)) {
         return best;
     }

@@ -97,9 +97,9 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
                                             const std::vector<ReadingModel>& candidates);
     Reading readAgain(PictureToRead& upright, const RecognitionSettings& settings, Reading best,
                       QuarterTurn turn, const std::optional<ReadingModel>& scriptModel);
-    // The reading of `target` again with the model of the language its text is in, where the
-    // language identifier is sure of one that is installed, reads the same script and did not
-    // make the reading; the language model's reading replaces it when it holds text.
+    // An English model's reading of `target` read again with the model of the language its
+    // text is in, where the language identifier is sure of one that is installed and reads
+    // the Latin script; the language model's reading replaces it when it holds text.
     Reading readInItsLanguage(PictureToRead& target, const RecognitionSettings& settings,
                               Reading best);
     void rereadLinesOfOtherScripts(const Picture& picture, const RecognitionSettings& settings,
