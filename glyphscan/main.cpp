@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     // Automatic language detection around it: orientation and script, then the script's model.
     TesseractOrientationScriptDetector orientationScript(GLYPHSCAN_TESSDATA_DIR);
     Cld2LanguageIdentifier languageIdentifier;
-    AutomaticLanguageRecognizer recognizer(engine, orientationScript, languageIdentifier,
+    AutomaticLanguageRecognizer recognizer(engine, orientationScript, photoReader,
+                                           languageIdentifier,
                                            installedTesseractModels(GLYPHSCAN_TESSDATA_DIR));
     return glyphscanMain(argc, argv, decoder, recognizer);
 }

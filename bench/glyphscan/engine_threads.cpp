@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
                                     .photoReader = photoReader});
     TesseractOrientationScriptDetector orientationScript(GLYPHSCAN_TESSDATA_DIR);
     Cld2LanguageIdentifier languageIdentifier;
-    AutomaticLanguageRecognizer recognizer(engine, orientationScript, languageIdentifier,
+    AutomaticLanguageRecognizer recognizer(engine, orientationScript, photoReader,
+                                           languageIdentifier,
                                            installedTesseractModels(GLYPHSCAN_TESSDATA_DIR));
     const auto observations = recognizer.recognize(*picture, commandRecognitionSettings());
     std::cout << (observations.hasValue() ? observations.value().size() : 0) << "\n";

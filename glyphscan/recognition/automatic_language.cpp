@@ -98,10 +98,12 @@ constexpr double kLineMargin = 0.25;
 
 AutomaticLanguageRecognizer::AutomaticLanguageRecognizer(ModelRecognizer& reader,
                                                          OrientationScriptDetector& detector,
+                                                         PhotoLineReader& photoReader,
                                                          TextLanguageIdentifier& languageIdentifier,
                                                          std::set<std::string> installedModels)
     : reader_(reader),
       detector_(detector),
+      photoReader_(photoReader),
       languageIdentifier_(languageIdentifier),
       installedModels_(std::move(installedModels)) {}
 
@@ -134,7 +136,8 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
         // cells or a column of single letters, not text stored sideways.
         if (turn != QuarterTurn::none || !stands) {
             PictureToRead& toRead = turned ? *turned : stored;
-            const std::optional<Picture> probe = probeOfLines(toRead);
+            const std::vector<Picture> sample = probeLinesOf(toRead);
+            const std::optional<Picture> probe = stackedProbe(toRead.picture, sample);
             std::optional<OrientationAndScript> script =
                 probe ? detector_.detect(*probe) : std::nullopt;
             if (!script) {
@@ -150,8 +153,11 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
             } else if (!anyLineReadSurely(best.observations)) {
                 candidates = scriptCandidates("", installedModels_);
             }
-            const std::optional<ReadingModel> scriptModel =
+            std::optional<ReadingModel> scriptModel =
                 bestOnProbe(probe ? *probe : toRead.picture, settings, candidates);
+            if (scriptModel && scriptOfModel(scriptModel->name) == "Han") {
+                scriptModel = hanVariant(sample, *scriptModel);
+            }
             best = readAgain(toRead, settings, std::move(best), turn, scriptModel);
         }
         if (best.turn == QuarterTurn::none) {
@@ -195,15 +201,38 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
     return page;
 }
 
-std::optional<Picture> AutomaticLanguageRecognizer::probeOfLines(const PictureToRead& target) {
+std::vector<Picture> AutomaticLanguageRecognizer::probeLinesOf(const PictureToRead& target) {
     if (!target.lines.hasValue()) {
-        return std::nullopt;
+        return {};
     }
     std::vector<PixelBox> boxes;
     for (const DetectedLine& line : target.lines.value().lines) {
         boxes.push_back(line.bounds);
     }
-    return scriptProbe(target.picture, boxes);
+    return probeLines(target.picture, boxes);
+}
+
+ReadingModel AutomaticLanguageRecognizer::hanVariant(const std::vector<Picture>& sample,
+                                                     const ReadingModel& chosen) {
+    if (sample.empty()) {
+        return chosen;
+    }
+    auto read = photoReader_.readLines(sample, PhotoScript::any);
+    if (!read.hasValue()) {
+        return chosen;
+    }
+    std::string text;
+    for (const TextCandidate& line : read.value()) {
+        text += line.text;
+        text += '\n';
+    }
+    const std::optional<IdentifiedLanguage> language = languageIdentifier_.identify(text);
+    if (!language || !language->reliable) {
+        return chosen;
+    }
+    const std::optional<ReadingModel> model =
+        installedModelForLanguage(language->code, installedModels_);
+    return model && scriptOfModel(model->name) == "Han" ? *model : chosen;
 }
 
 std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(

@@ -7,6 +7,7 @@
 
 #include "glyphscan/recognition/model_recognizer.h"
 #include "glyphscan/recognition/picture_turn.h"
+#include "glyphscan/recognition/reading_stages.h"
 #include "glyphscan/recognition/reading_summary.h"
 #include "glyphscan/recognition/script_models.h"
 #include "glyphscan/recognition/text_language.h"
@@ -52,6 +53,7 @@ class OrientationScriptDetector {
 class AutomaticLanguageRecognizer final : public TextRecognizer {
   public:
     AutomaticLanguageRecognizer(ModelRecognizer& reader, OrientationScriptDetector& detector,
+                                PhotoLineReader& photoReader,
                                 TextLanguageIdentifier& languageIdentifier,
                                 std::set<std::string> installedModels);
 
@@ -87,9 +89,14 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     Result<std::vector<TextObservation>, RecognitionError> read(PictureToRead& target,
                                                                 const RecognitionSettings& settings,
                                                                 const ReadingModel& model);
-    // The picture's detected lines enlarged to one size (see scriptProbe); std::nullopt when
-    // it has none.
-    std::optional<Picture> probeOfLines(const PictureToRead& target);
+    // The picture's detected lines enlarged to one size, as a probe stacks them (see
+    // scriptProbe).
+    std::vector<Picture> probeLinesOf(const PictureToRead& target);
+    // Simplified or traditional Chinese: the Tesseract models read either kind of text in the
+    // character forms they were trained on, and each is sure of its reading; the photo
+    // recogniser knows the forms of both. Its reading of the sample, where the language
+    // identifier is sure that it is "zh" or "zh-Hant", names the model; `chosen` otherwise.
+    ReadingModel hanVariant(const std::vector<Picture>& sample, const ReadingModel& chosen);
     // Of two or more candidates, the one whose reading of the probe as a page reads best (see
     // readsBetter); the only one, or std::nullopt when none reads it.
     std::optional<ReadingModel> bestOnProbe(const Picture& probe,
@@ -107,6 +114,7 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
 
     ModelRecognizer& reader_;
     OrientationScriptDetector& detector_;
+    PhotoLineReader& photoReader_;
     TextLanguageIdentifier& languageIdentifier_;
     std::set<std::string> installedModels_;
 };

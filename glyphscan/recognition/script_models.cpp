@@ -136,28 +136,24 @@ std::optional<ReadingModel> installedModelForScript(std::string_view script,
 
 std::vector<ReadingModel> scriptCandidates(std::string_view script,
                                            const std::set<std::string>& installed) {
-    constexpr std::array<std::string_view, 11> kEveryScript{
-        "Latin",  "Cyrillic", "Greek",  "HanS",       "HanT", "Japanese",
-        "Hangul", "Arabic",   "Hebrew", "Devanagari", "Thai"};
-    constexpr std::array<std::string_view, 4> kEastAsian{"HanS", "HanT", "Japanese", "Hangul"};
+    // One Chinese model stands for both: which character forms a text is in is told apart
+    // another way.
+    constexpr std::array<std::string_view, 10> kEveryScript{
+        "Latin",  "Cyrillic", "Greek",  "Han",        "Japanese",
+        "Korean", "Arabic",   "Hebrew", "Devanagari", "Thai"};
+    constexpr std::array<std::string_view, 3> kEastAsian{"Han", "Japanese", "Korean"};
     constexpr std::array<std::string_view, 6> kEastAsianNames{"Han",      "Japanese", "Hiragana",
                                                               "Katakana", "Korean",   "Hangul"};
+    const bool eastAsian =
+        std::find(kEastAsianNames.begin(), kEastAsianNames.end(), script) != kEastAsianNames.end();
     std::vector<ReadingModel> candidates;
-    const auto addInstalled = [&](std::span<const std::string_view> models) {
-        for (const std::string_view model : models) {
-            if (installed.contains(std::string(model))) {
-                candidates.push_back(readingModel(model));
-            }
+    for (const std::string_view each :
+         script.empty() ? std::span<const std::string_view>(kEveryScript)
+         : eastAsian    ? std::span<const std::string_view>(kEastAsian)
+                        : std::span<const std::string_view>(&script, 1)) {
+        if (std::optional<ReadingModel> model = installedModelForScript(each, installed)) {
+            candidates.push_back(std::move(*model));
         }
-    };
-    if (script.empty()) {
-        addInstalled(kEveryScript);
-    } else if (std::find(kEastAsianNames.begin(), kEastAsianNames.end(), script) !=
-               kEastAsianNames.end()) {
-        addInstalled(kEastAsian);
-    } else if (const std::optional<ReadingModel> model =
-                   installedModelForScript(script, installed)) {
-        candidates.push_back(*model);
     }
     return candidates;
 }

@@ -61,11 +61,11 @@ std::optional<ReadingModel> installedModelForLanguage(std::string_view code,
 // "Latin", "Han" for "HanS" and "chi_tra"; empty for a model this table does not know.
 std::string_view scriptOfModel(std::string_view name);
 
-// The script models compared on a sample of a picture's lines when the script detection is
-// unsure of any script (`scriptCandidates("")`) or names one that it confuses with others:
-// Chinese, Japanese and Korean share characters and stroke shapes, and it tells them apart
-// (and simplified Chinese from traditional) no better than chance on a few lines. The script
-// detected alone for any other script. Only installed models are given, best first.
+// The models compared on a sample of a picture's lines when the script detection is unsure
+// of any script (`scriptCandidates("")`: one model for each script) or names one that it
+// confuses with others: Chinese, Japanese and Korean share characters and stroke shapes, and
+// on a few lines it takes one for another. Any other script detected is read by its own
+// model alone. Only installed models are given, the first installed of each script's.
 std::vector<ReadingModel> scriptCandidates(std::string_view script,
                                            const std::set<std::string>& installed);
 

@@ -62,16 +62,13 @@ Picture scaledPicture(const Picture& picture, int width, int height) {
     return scaled;
 }
 
-std::optional<Picture> scriptProbe(const Picture& picture, std::span<const PixelBox> lines) {
+std::vector<Picture> probeLines(const Picture& picture, std::span<const PixelBox> lines) {
     std::vector<std::size_t> usable;
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const PixelBox box = withinPicture(lines[index], picture);
         if (box.right > box.left && box.bottom > box.top) {
             usable.push_back(index);
         }
-    }
-    if (usable.empty()) {
-        return std::nullopt;
     }
     if (usable.size() > static_cast<std::size_t>(kProbeLines)) {
         const auto width = [&](std::size_t index) {
@@ -84,7 +81,6 @@ std::optional<Picture> scriptProbe(const Picture& picture, std::span<const Pixel
     }
     std::vector<Picture> scaled;
     scaled.reserve(usable.size());
-    int widest = 0;
     for (const std::size_t index : usable) {
         const PixelBox& line = lines[index];
         const int margin = (line.bottom - line.top) / 4;
@@ -98,7 +94,17 @@ std::optional<Picture> scriptProbe(const Picture& picture, std::span<const Pixel
         const int width =
             std::clamp(static_cast<int>(std::lround(crop.width * scale)), 1, kProbeWidest);
         scaled.push_back(scaledPicture(crop, width, kProbeLineHeight));
-        widest = std::max(widest, width);
+    }
+    return scaled;
+}
+
+std::optional<Picture> stackedProbe(const Picture& picture, const std::vector<Picture>& scaled) {
+    if (scaled.empty()) {
+        return std::nullopt;
+    }
+    int widest = 0;
+    for (const Picture& line : scaled) {
+        widest = std::max(widest, line.width);
     }
     const int gap = kProbeLineHeight / 2;
     const int count = static_cast<int>(scaled.size());
@@ -129,6 +135,10 @@ std::optional<Picture> scriptProbe(const Picture& picture, std::span<const Pixel
         }
     }
     return probe;
+}
+
+std::optional<Picture> scriptProbe(const Picture& picture, std::span<const PixelBox> lines) {
+    return stackedProbe(picture, probeLines(picture, lines));
 }
 
 }  // namespace glyphscan

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "glyphscan/recognition/box_mapping.h"
 #include "glyphscan/recognition/picture.h"
@@ -23,6 +24,14 @@ inline constexpr int kProbeWidest = 2400;
 // top-left pixel) around and between them. The letters reach the same size whatever the
 // size they are stored at. std::nullopt when no line has any pixels in the picture.
 std::optional<Picture> scriptProbe(const Picture& picture, std::span<const PixelBox> lines);
+
+// The lines a probe stacks, each scaled to `kProbeLineHeight`, in the order given: the height
+// the photo recogniser reads at.
+std::vector<Picture> probeLines(const Picture& picture, std::span<const PixelBox> lines);
+
+// The lines stacked into one probe picture on the picture's background; std::nullopt when
+// there are none.
+std::optional<Picture> stackedProbe(const Picture& picture, const std::vector<Picture>& scaled);
 
 // The picture scaled to `width` x `height` pixels, each pixel interpolated between the four
 // nearest of the picture.

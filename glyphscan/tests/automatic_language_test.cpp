@@ -119,6 +119,20 @@ class FakeLanguage final : public TextLanguageIdentifier {
     }
 };
 
+// A photo recogniser that reads every line as `text`.
+class FakePhoto final : public PhotoLineReader {
+  public:
+    std::string text = "今天早上我们坐火车";
+    int lines = 0;  // how many it was given
+
+    Result<std::vector<TextCandidate>, RecognitionError> readLines(std::span<const Picture> crops,
+                                                                   PhotoScript) override {
+        lines += static_cast<int>(crops.size());
+        return std::vector<TextCandidate>(crops.size(),
+                                          TextCandidate{.text = text, .confidence = 0.9f});
+    }
+};
+
 const std::set<std::string> kInstalled = {"eng", "osd", "Latin", "Cyrillic", "HanS"};
 const RecognitionSettings kAutomatic{.languageDetection = LanguageDetection::automatic};
 const Picture kWide{.width = 40, .height = 10, .pixels = std::vector<std::uint8_t>(400, 255)};
@@ -136,7 +150,8 @@ TEST(AutomaticLanguage, EnglishReadingStandsWithoutDetection) {
     reader.readings["eng"] = {kEnglish};
     FakeDetector detector;
     FakeLanguage language;
-    AutomaticLanguageRecognizer recognizer(reader, detector, language, kInstalled);
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     const auto result = recognizer.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, kEnglish.candidates[0].text);
@@ -149,7 +164,8 @@ TEST(AutomaticLanguage, PictureWithoutTextIsNotDetected) {
     reader.readings["eng"] = {};
     FakeDetector detector;
     FakeLanguage language;
-    AutomaticLanguageRecognizer recognizer(reader, detector, language, kInstalled);
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     ASSERT_TRUE(recognizer.recognize(kWide, kAutomatic).hasValue());
     EXPECT_EQ(detector.calls, 0);
 }
@@ -160,7 +176,8 @@ TEST(AutomaticLanguage, OffMeansTheEnglishReadingWhateverItHolds) {
     FakeDetector detector;
     detector.answer = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Han"};
     FakeLanguage language;
-    AutomaticLanguageRecognizer recognizer(reader, detector, language, kInstalled);
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     const auto result = recognizer.recognize(kWide, RecognitionSettings{});
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, kGarbage.candidates[0].text);
@@ -175,7 +192,8 @@ TEST(AutomaticLanguage, ReadsAgainWithTheScriptModelAndKeepsTheBetterReading) {
     FakeDetector detector;
     detector.answer = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Latin"};
     FakeLanguage language;
-    AutomaticLanguageRecognizer recognizer(reader, detector, language, kInstalled);
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     auto result = recognizer.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, "Große Bäume wachsen über");
@@ -198,7 +216,8 @@ TEST(AutomaticLanguage, AWorseReadingByTheDetectedScriptIsDropped) {
     FakeDetector detector;
     detector.answer = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Cyrillic"};
     FakeLanguage language;
-    AutomaticLanguageRecognizer recognizer(reader, detector, language, kInstalled);
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     const auto result = recognizer.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, kGermanAsEnglish.candidates[0].text);
@@ -211,7 +230,8 @@ TEST(AutomaticLanguage, MissingOrFailingDataKeepsTheEnglishReading) {
     // Greek has no installed model; nothing else is read.
     detector.answer = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Greek"};
     FakeLanguage language;
-    AutomaticLanguageRecognizer recognizer(reader, detector, language, kInstalled);
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     auto result = recognizer.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, kGarbage.candidates[0].text);
@@ -234,7 +254,8 @@ TEST(AutomaticLanguage, EnglishFailureIsTheResult) {
     FakeReader reader;  // no "eng" reading: the base model fails
     FakeDetector detector;
     FakeLanguage language;
-    AutomaticLanguageRecognizer recognizer(reader, detector, language, kInstalled);
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     const auto result = recognizer.recognize(kWide, kAutomatic);
     ASSERT_FALSE(result.hasValue());
     EXPECT_EQ(result.error().description, "no such model");
@@ -247,7 +268,8 @@ TEST(AutomaticLanguage, ReadsATurnedPictureUprightWithBoxesInTheStoredGrid) {
     FakeDetector detector;
     detector.answer = OrientationAndScript{.uprightTurnDegrees = 90, .script = "Latin"};
     FakeLanguage language;
-    AutomaticLanguageRecognizer recognizer(reader, detector, language, kInstalled);
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     auto result = recognizer.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     // English upright did not stand (the fake gives garbage again), so Latin was tried too.
@@ -277,7 +299,7 @@ TEST(AutomaticLanguage, ReadsATurnedPictureUprightWithBoxesInTheStoredGrid) {
         }
         std::vector<std::string> models;
     } turnAware;
-    AutomaticLanguageRecognizer turned(turnAware, detector, language, kInstalled);
+    AutomaticLanguageRecognizer turned(turnAware, detector, photo, language, kInstalled);
     result = turned.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, kEnglish.candidates[0].text);
@@ -349,7 +371,8 @@ TEST(AutomaticLanguage, DetectsEachPictureOnceAndReadsAPageOncePerRequest) {
         detector.answer = OrientationAndScript{.uprightTurnDegrees = example.uprightTurnDegrees,
                                                .script = "Latin"};
         FakeLanguage language;
-        AutomaticLanguageRecognizer recognizer(reader, detector, language, kInstalled);
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
         ASSERT_TRUE(recognizer.recognize(kWide, kAutomatic).hasValue()) << example.name;
         EXPECT_EQ(reader.detected, example.detected) << example.name;
         EXPECT_EQ(callsWithSizes(reader), example.calls) << example.name;
@@ -402,7 +425,8 @@ TEST(AutomaticLanguage, ReadsALineOfAnotherScriptWithItsModel) {
     SizeDetector detector;
     detector.crop = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Han"};
     FakeLanguage language;
-    AutomaticLanguageRecognizer recognizer(reader, detector, language, kInstalled);
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     const auto result = recognizer.recognize(kSquare, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     ASSERT_EQ(result.value().size(), 4u);
@@ -446,7 +470,8 @@ TEST(AutomaticLanguage, KeepsTheEnglishLineWhenTheOtherReadingIsNotSure) {
                 OrientationAndScript{.uprightTurnDegrees = 0, .script = *example.script};
         }
         FakeLanguage language;
-        AutomaticLanguageRecognizer recognizer(reader, detector, language, kInstalled);
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
         const auto result = recognizer.recognize(kSquare, kAutomatic);
         ASSERT_TRUE(result.hasValue());
         EXPECT_EQ(result.value().at(2).candidates.at(0).text, kGarbage.candidates[0].text)
@@ -462,7 +487,8 @@ TEST(AutomaticLanguage, LinesReadAsFiguresAreNotCheckedForAnotherScript) {
     SizeDetector detector;
     detector.crop = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Han"};
     FakeLanguage language;
-    AutomaticLanguageRecognizer recognizer(reader, detector, language, kInstalled);
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     const auto result = recognizer.recognize(kSquare, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(2).candidates.at(0).text, "12/05/2023 $4.50");
@@ -480,7 +506,8 @@ TEST(AutomaticLanguage, StandingLinesOfAnUprightPictureAreNotReadAgain) {
     FakeDetector detector;
     detector.answer = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Latin"};
     FakeLanguage language;
-    AutomaticLanguageRecognizer recognizer(reader, detector, language, kInstalled);
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     const auto result = recognizer.recognize(kSquare, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(detector.calls, 1);
@@ -599,6 +626,15 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          kChineseAsJapanese,
          {"eng", "Japanese", "Japanese (page)"},
          kChineseAsJapanese.candidates[0].text},
+        {"the photo recogniser's characters tell traditional Chinese from simplified",
+         {kGarbage},
+         std::nullopt,
+         japanese,
+         IdentifiedLanguage{.code = "zh-Hant", .reliable = true},
+         {"eng", "HanS", "HanT", "Japanese"},
+         kChineseAsJapanese,
+         {"eng", "HanS (page)", "Japanese (page)", "HanT", "HanT (page)"},
+         "星期天早上天氣很好"},
         {"Spanish that the English reading passes is read with the Spanish model",
          {kSpanishAsEnglish},
          std::nullopt,
@@ -669,14 +705,17 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
         reader.readings["Cyrillic"] = {kRussian};
         reader.readings["Japanese"] = {example.japaneseReading};
         reader.readings["HanS"] = {kChinese};
+        reader.readings["HanT"] = {line("星期天早上天氣很好", 0.9f, 1, 0, 0)};
         reader.readings["spa"] = {kSpanish};
         reader.readings["Latin"] = {kSpanish};
         ProbeDetector detector;
         detector.stored = example.stored;
         detector.probe = example.probe;
         FakeLanguage language;
+        FakePhoto photo;
         language.answer = example.language;
-        AutomaticLanguageRecognizer recognizer(reader, detector, language, example.installed);
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language,
+                                               example.installed);
         const auto result = recognizer.recognize(kWide, kAutomatic);
         ASSERT_TRUE(result.hasValue()) << example.name;
         EXPECT_EQ(modelsCalled(reader), example.models) << example.name;

@@ -121,15 +121,18 @@ std::vector<std::string> candidateNames(std::string_view script,
 TEST(ScriptCandidates, EastAsianScriptsAndUnsureGuessesAreCompared) {
     const std::set<std::string> installed = {"eng",  "Latin",    "Cyrillic", "HanS",
                                              "HanT", "Japanese", "Hangul",   "Thai"};
-    const std::vector<std::string> eastAsian = {"HanS", "HanT", "Japanese", "Hangul"};
+    const std::vector<std::string> eastAsian = {"HanS", "Japanese", "Hangul"};
     for (const char* script : {"Han", "Japanese", "Korean", "Hangul", "Katakana"}) {
         EXPECT_EQ(candidateNames(script, installed), eastAsian) << script;
     }
     EXPECT_EQ(candidateNames("Cyrillic", installed), std::vector<std::string>{"Cyrillic"});
     EXPECT_EQ(candidateNames("Greek", installed), std::vector<std::string>{});
-    EXPECT_EQ(candidateNames("", installed),
-              (std::vector<std::string>{"Latin", "Cyrillic", "HanS", "HanT", "Japanese", "Hangul",
-                                        "Thai"}));
+    EXPECT_EQ(
+        candidateNames("", installed),
+        (std::vector<std::string>{"Latin", "Cyrillic", "HanS", "Japanese", "Hangul", "Thai"}));
+    // Without the simplified Chinese model, the traditional one stands for Chinese.
+    EXPECT_EQ(candidateNames("Han", {"HanT", "Hangul"}),
+              (std::vector<std::string>{"HanT", "Hangul"}));
     EXPECT_EQ(candidateNames("Japanese", {"eng", "Japanese"}),
               std::vector<std::string>{"Japanese"});
 }

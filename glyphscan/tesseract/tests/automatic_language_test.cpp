@@ -121,7 +121,7 @@ struct Engine {
                               .lineReader = tesseract,
                               .photoReader = photoReader}),
           orientationScript(dataDirectory),
-          recognizer(lines, orientationScript, languageIdentifier,
+          recognizer(lines, orientationScript, photoReader, languageIdentifier,
                      installedTesseractModels(dataDirectory)) {
         shareCoresBetweenEngines(1);
     }
