@@ -59,12 +59,6 @@ TextCandidate joinedCandidate(const std::vector<TextObservation>& observations) 
 // A line read with this confidence or more by a model is taken for text it knows.
 constexpr float kSureLineReading = 0.8f;
 
-bool anyLineReadSurely(const std::vector<TextObservation>& observations) {
-    return std::any_of(observations.begin(), observations.end(), [](const TextObservation& line) {
-        return !line.candidates.empty() && line.candidates.front().confidence >= kSureLineReading;
-    });
-}
-
 bool isJapaneseModel(std::string_view name) {
     return name == "Japanese" || name == "jpn";
 }
@@ -143,18 +137,20 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
             if (!script) {
                 script = detected;
             }
-            // An unsure guess is acted on where the English model read no line surely: the
-            // installed script models are compared on the probe instead. A picture with text
-            // does not come out empty for want of a sure guess.
+            // An unsure guess is acted on where the English model read nothing: the installed
+            // script models are compared on the probe instead. A picture with text does not
+            // come out empty for want of a sure guess; a photo with a little English is not
+            // read by ten models.
             const bool sure = script && script->scriptConfidence >= kTrustedScript;
             std::vector<ReadingModel> candidates;
             if (sure) {
                 candidates = scriptCandidates(script->script, installedModels_);
-            } else if (!anyLineReadSurely(best.observations)) {
+            } else if (best.summary.characters == 0) {
                 candidates = scriptCandidates("", installedModels_);
             }
             std::optional<ReadingModel> scriptModel =
-                bestOnProbe(probe ? *probe : toRead.picture, settings, candidates);
+                !probe ? (candidates.empty() ? std::nullopt : std::optional(candidates.front()))
+                       : bestOnProbe(*probe, settings, std::move(candidates));
             if (scriptModel && scriptOfModel(scriptModel->name) == "Han") {
                 scriptModel = hanVariant(sample, *scriptModel);
             }
@@ -237,26 +233,48 @@ ReadingModel AutomaticLanguageRecognizer::hanVariant(const std::vector<Picture>&
 
 std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
     const Picture& probe, const RecognitionSettings& settings,
-    const std::vector<ReadingModel>& candidates) {
-    if (candidates.size() < 2) {
-        return candidates.empty() ? std::nullopt : std::optional(candidates.front());
+    std::vector<ReadingModel> candidates) {
+    // A Latin guess is taken as it is: the English reading did not stand on it already.
+    if (candidates.size() == 1 && scriptOfModel(candidates.front().name) == "Latin") {
+        return candidates.front();
     }
     std::optional<ReadingModel> best;
     ReadingSummary bestSummary;
-    for (const ReadingModel& model : candidates) {
+    bool widened = candidates.size() > 1;
+    for (std::size_t index = 0; index < candidates.size(); ++index) {
+        const ReadingModel model = candidates[index];
         auto sample = reader_.readPage(probe, readingRequest(model, settings));
         if (!sample.hasValue()) {
             continue;
         }
-        // Chinese read by the Japanese model: see readAgain.
-        if (isJapaneseModel(model.name) &&
-            hanWithoutKana(countScripts(joinedCandidate(sample.value()).text))) {
+        // Chinese read by the Japanese model (see readAgain): the Chinese model reads it.
+        const std::optional<ReadingModel> chinese =
+            isJapaneseModel(model.name) ? installedModelForScript("Han", installedModels_)
+                                        : std::nullopt;
+        if (chinese && hanWithoutKana(countScripts(joinedCandidate(sample.value()).text))) {
+            if (std::find(candidates.begin(), candidates.end(), *chinese) == candidates.end()) {
+                candidates.push_back(*chinese);
+            }
             continue;
         }
         const ReadingSummary summary = summarizeReading(sample.value());
-        if (readsBetter(summary, bestSummary)) {
+        // Confidence alone: dictionaries of different scripts count words differently (a Thai
+        // reading of Hebrew is made of many short dictionary words).
+        if (summary.characters > 0 && (!best || summary.confidence > bestSummary.confidence)) {
             best = model;
             bestSummary = summary;
+        }
+        // The detection names one script with confidence and yet takes Hebrew for Thai or
+        // Turkish for Cyrillic: a model of another script than Latin that reads the probe
+        // unsurely has every other script's model compared with it.
+        if (index + 1 == candidates.size() && !widened && scriptOfModel(model.name) != "Latin" &&
+            bestSummary.confidence < kSureLineReading) {
+            widened = true;
+            for (ReadingModel& other : scriptCandidates("", installedModels_)) {
+                if (other.name != model.name) {
+                    candidates.push_back(std::move(other));
+                }
+            }
         }
     }
     return best;
@@ -346,7 +364,9 @@ AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readInItsLangu
             continue;
         }
         const ReadingSummary summary = summarizeReading(again.value());
-        if (summary.characters > 0 && (!inLanguage || readsBetter(summary, inLanguage->summary))) {
+        // The language's model knows the words and the letters: its reading reads better
+        // (see readsBetter) unless the identifier was misled by a few words of a photo.
+        if (readsBetter(summary, inLanguage ? inLanguage->summary : best.summary)) {
             inLanguage = Reading{.observations = std::move(again.value()),
                                  .summary = summary,
                                  .turn = best.turn,

@@ -97,11 +97,13 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     // recogniser knows the forms of both. Its reading of the sample, where the language
     // identifier is sure that it is "zh" or "zh-Hant", names the model; `chosen` otherwise.
     ReadingModel hanVariant(const std::vector<Picture>& sample, const ReadingModel& chosen);
-    // Of two or more candidates, the one whose reading of the probe as a page reads best (see
-    // readsBetter); the only one, or std::nullopt when none reads it.
+    // Of the candidates, the one that reads the probe as a page with the highest
+    // length-weighted confidence; a single candidate of a script other than Latin that reads it
+    // with a confidence under 0.8 is compared with every installed script model. std::nullopt when
+    // none reads it.
     std::optional<ReadingModel> bestOnProbe(const Picture& probe,
                                             const RecognitionSettings& settings,
-                                            const std::vector<ReadingModel>& candidates);
+                                            std::vector<ReadingModel> candidates);
     Reading readAgain(PictureToRead& upright, const RecognitionSettings& settings, Reading best,
                       QuarterTurn turn, const std::optional<ReadingModel>& scriptModel);
     // An English model's reading of `target` read again with the model of the language its

@@ -570,7 +570,7 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          std::nullopt,
          all,
          kJapanese,
-         {"eng", "Cyrillic", "Cyrillic (page)"},
+         {"eng", "Cyrillic (page)", "Cyrillic", "Cyrillic (page)"},
          "Зимой в деревне"},
         {"too few characters on the picture for its detection",
          {kRussianAsEnglish},
@@ -579,7 +579,7 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          std::nullopt,
          all,
          kJapanese,
-         {"eng", "Cyrillic", "Cyrillic (page)"},
+         {"eng", "Cyrillic (page)", "Cyrillic", "Cyrillic (page)"},
          "Зимой в деревне"},
         {"an unsure guess where no line was read surely: the scripts compared on the probe",
          {TextObservation{}},
@@ -590,6 +590,15 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          kJapanese,
          {"eng", "HanS (page)", "Japanese (page)", "Japanese", "Japanese (page)"},
          kJapanese.candidates[0].text},
+        {"a sure guess that reads the probe unsurely is compared with every script",
+         {kGarbage},
+         std::nullopt,
+         OrientationAndScript{.script = "Thai", .scriptConfidence = 0.8f},
+         std::nullopt,
+         {"eng", "Thai", "Hebrew"},
+         kJapanese,
+         {"eng", "Thai (page)", "Hebrew (page)", "Hebrew", "Hebrew (page)"},
+         "ביום שישי בבוקר"},
         {"an unsure guess where the English model read something is not",
          {kRussianAsEnglish},
          std::nullopt,
@@ -624,7 +633,7 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          std::nullopt,
          {"eng", "Japanese"},
          kChineseAsJapanese,
-         {"eng", "Japanese", "Japanese (page)"},
+         {"eng", "Japanese (page)", "Japanese", "Japanese (page)"},
          kChineseAsJapanese.candidates[0].text},
         {"the photo recogniser's characters tell traditional Chinese from simplified",
          {kGarbage},
@@ -687,7 +696,7 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          IdentifiedLanguage{.code = "ru", .reliable = true},
          {"eng", "Cyrillic", "rus"},
          kJapanese,
-         {"eng", "Cyrillic", "Cyrillic (page)"},
+         {"eng", "Cyrillic (page)", "Cyrillic", "Cyrillic (page)"},
          "Зимой в деревне"},
         {"English identified in an English reading reads nothing more",
          {kEnglish},
@@ -707,6 +716,8 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
         reader.readings["HanS"] = {kChinese};
         reader.readings["HanT"] = {line("星期天早上天氣很好", 0.9f, 1, 0, 0)};
         reader.readings["spa"] = {kSpanish};
+        reader.readings["Thai"] = {line("ภา ฬา ฯ ภา า", 0.55f, 1, 1, 1)};
+        reader.readings["Hebrew"] = {line("ביום שישי בבוקר", 0.92f, 3, 0, 0)};
         reader.readings["Latin"] = {kSpanish};
         ProbeDetector detector;
         detector.stored = example.stored;
