@@ -241,7 +241,13 @@ std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
     std::optional<ReadingModel> best;
     ReadingSummary bestSummary;
     bool widened = candidates.size() > 1;
+    std::size_t widenedFrom = candidates.size();
     for (std::size_t index = 0; index < candidates.size(); ++index) {
+        // Once widened, the first model that reads the probe surely ends the search: each
+        // further one costs a model load (receipts are often taken for Cyrillic).
+        if (index > widenedFrom && bestSummary.confidence >= kSureLineReading) {
+            break;
+        }
         const ReadingModel model = candidates[index];
         auto sample = reader_.readPage(probe, readingRequest(model, settings));
         if (!sample.hasValue()) {
@@ -270,6 +276,7 @@ std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
         if (index + 1 == candidates.size() && !widened && scriptOfModel(model.name) != "Latin" &&
             bestSummary.confidence < kSureLineReading) {
             widened = true;
+            widenedFrom = candidates.size();
             for (ReadingModel& other : scriptCandidates("", installedModels_)) {
                 if (other.name != model.name) {
                     candidates.push_back(std::move(other));
