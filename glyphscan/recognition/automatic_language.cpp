@@ -372,8 +372,16 @@ AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readInItsLangu
         }
         const ReadingSummary summary = summarizeReading(again.value());
         // The language's model knows the words and the letters: its reading reads better
-        // (see readsBetter) unless the identifier was misled by a few words of a photo.
-        if (readsBetter(summary, inLanguage ? inLanguage->summary : best.summary)) {
+        // (see readsBetter), or is still surely of the language (Vietnamese syllables count
+        // as few dictionary words). Junk read from a photo whose few words misled the
+        // identifier is neither.
+        const std::optional<IdentifiedLanguage> identifiedAgain =
+            languageIdentifier_.identify(joinedCandidate(again.value()).text);
+        const bool stillTheLanguage =
+            identifiedAgain && identifiedAgain->reliable && identifiedAgain->code == language->code;
+        if (summary.characters > 0 &&
+            (readsBetter(summary, inLanguage ? inLanguage->summary : best.summary) ||
+             (!inLanguage && stillTheLanguage))) {
             inLanguage = Reading{.observations = std::move(again.value()),
                                  .summary = summary,
                                  .turn = best.turn,

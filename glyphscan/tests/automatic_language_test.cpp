@@ -111,11 +111,12 @@ class FakeDetector final : public OrientationScriptDetector {
 class FakeLanguage final : public TextLanguageIdentifier {
   public:
     std::optional<IdentifiedLanguage> answer;
+    std::set<std::string> unidentified;  // texts it tells nothing of
     std::vector<std::string> texts;
 
     std::optional<IdentifiedLanguage> identify(std::string_view text) override {
         texts.emplace_back(text);
-        return answer;
+        return unidentified.contains(std::string(text)) ? std::nullopt : answer;
     }
 };
 
@@ -732,6 +733,45 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
         EXPECT_EQ(modelsCalled(reader), example.models) << example.name;
         ASSERT_FALSE(result.value().empty()) << example.name;
         ASSERT_FALSE(result.value().at(0).candidates.empty()) << example.name;
+        EXPECT_EQ(result.value().at(0).candidates.at(0).text, example.kept) << example.name;
+    }
+}
+
+// The language model's reading replaces the English one when it reads better or still reads
+// as the language: Vietnamese syllables are few dictionary words, junk from a photo whose few
+// English words the identifier took for Italian is neither.
+TEST(AutomaticLanguage, KeepsALanguageReadingThatReadsBetterOrStillReadsAsTheLanguage) {
+    struct Case {
+        const char* name;
+        TextObservation english;
+        const char* code;
+        const char* model;
+        TextObservation inLanguage;
+        bool identifiedAgain;
+        std::string kept;
+    };
+    const std::vector<Case> cases = {
+        {"still the language", line("Sang som chung toi di", 0.93f, 5, 4, 4), "vi", "vie",
+         line("Sáng sớm chúng tôi đi", 0.88f, 5, 2, 1), true, "Sáng sớm chúng tôi đi"},
+        {"neither", line("to Harbourfront BuonaViota", 0.9f, 3, 2, 2), "it", "ita",
+         line("to Harbourfront DLZE Luz Vi iBss", 0.5f, 5, 1, 1), false,
+         "to Harbourfront BuonaViota"},
+    };
+    for (const Case& example : cases) {
+        FakeReader reader;
+        reader.readings["eng"] = {example.english};
+        reader.readings[example.model] = {example.inLanguage};
+        FakeDetector detector;
+        FakePhoto photo;
+        FakeLanguage language;
+        language.answer = IdentifiedLanguage{.code = example.code, .reliable = true};
+        if (!example.identifiedAgain) {
+            language.unidentified.insert(example.inLanguage.candidates[0].text);
+        }
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language,
+                                               {"eng", "vie", "ita"});
+        const auto result = recognizer.recognize(kWide, kAutomatic);
+        ASSERT_TRUE(result.hasValue()) << example.name;
         EXPECT_EQ(result.value().at(0).candidates.at(0).text, example.kept) << example.name;
     }
 }
