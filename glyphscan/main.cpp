@@ -1,6 +1,7 @@
 #include "common/usable_cores.h"
 #include "glyphscan/command/recognition_command.h"
 #include "glyphscan/decode/picture_file_decoder.h"
+#include "glyphscan/language_id/cld2_language_identifier.h"
 #include "glyphscan/networks/dbnet_line_detector.h"
 #include "glyphscan/networks/direction_classifier.h"
 #include "glyphscan/networks/paddle_line_recognizer.h"
@@ -35,7 +36,9 @@ int main(int argc, char** argv) {
     });
     // Automatic language detection around it: orientation and script, then the script's model.
     TesseractOrientationScriptDetector orientationScript(GLYPHSCAN_TESSDATA_DIR);
-    AutomaticLanguageRecognizer recognizer(engine, orientationScript,
+    Cld2LanguageIdentifier languageIdentifier;
+    AutomaticLanguageRecognizer recognizer(engine, orientationScript, photoReader,
+                                           languageIdentifier,
                                            installedTesseractModels(GLYPHSCAN_TESSDATA_DIR));
     return glyphscanMain(argc, argv, decoder, recognizer);
 }

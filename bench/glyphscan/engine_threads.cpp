@@ -13,6 +13,7 @@
 
 #include "glyphscan/command/recognition_command.h"
 #include "glyphscan/decode/picture_file_decoder.h"
+#include "glyphscan/language_id/cld2_language_identifier.h"
 #include "glyphscan/networks/dbnet_line_detector.h"
 #include "glyphscan/networks/direction_classifier.h"
 #include "glyphscan/networks/paddle_line_recognizer.h"
@@ -52,7 +53,9 @@ int main(int argc, char** argv) {
                                     .photoReader = photoReader,
                                     .directionClassifier = directionClassifier});
     TesseractOrientationScriptDetector orientationScript(GLYPHSCAN_TESSDATA_DIR);
-    AutomaticLanguageRecognizer recognizer(engine, orientationScript,
+    Cld2LanguageIdentifier languageIdentifier;
+    AutomaticLanguageRecognizer recognizer(engine, orientationScript, photoReader,
+                                           languageIdentifier,
                                            installedTesseractModels(GLYPHSCAN_TESSDATA_DIR));
     const auto observations = recognizer.recognize(*picture, commandRecognitionSettings());
     std::cout << (observations.hasValue() ? observations.value().size() : 0) << "\n";

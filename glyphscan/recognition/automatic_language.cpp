@@ -1,9 +1,12 @@
 #include "glyphscan/recognition/automatic_language.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
 #include "glyphscan/recognition/picture_crop.h"
+#include "glyphscan/recognition/script_probe.h"
+#include "glyphscan/recognition/unicode_scripts.h"
 
 namespace glyphscan {
 namespace {
@@ -53,6 +56,13 @@ TextCandidate joinedCandidate(const std::vector<TextObservation>& observations) 
     return joined;
 }
 
+// A line read with this confidence or more by a model is taken for text it knows.
+constexpr float kSureLineReading = 0.8f;
+
+bool isJapaneseModel(std::string_view name) {
+    return name == "Japanese" || name == "jpn";
+}
+
 // Lines that stand on end, taller than this times their width: text stored sideways, which an
 // engine may read line by line, but in the wrong order.
 constexpr double kStandingLine = 1.5;
@@ -76,15 +86,20 @@ bool mostLinesStandOnEnd(const std::vector<TextObservation>& observations, const
 // Around a doubtful line the crop keeps a quarter of the line's height on every side.
 constexpr double kLineMargin = 0.25;
 // A line's reading by another script's model replaces the English one only when it is sure
-// and mostly in that script.
-constexpr float kSureLineReading = 0.8f;
+// (kSureLineReading) and mostly in that script.
 
 }  // namespace
 
 AutomaticLanguageRecognizer::AutomaticLanguageRecognizer(ModelRecognizer& reader,
                                                          OrientationScriptDetector& detector,
+                                                         PhotoLineReader& photoReader,
+                                                         TextLanguageIdentifier& languageIdentifier,
                                                          std::set<std::string> installedModels)
-    : reader_(reader), detector_(detector), installedModels_(std::move(installedModels)) {}
+    : reader_(reader),
+      detector_(detector),
+      photoReader_(photoReader),
+      languageIdentifier_(languageIdentifier),
+      installedModels_(std::move(installedModels)) {}
 
 Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecognizer::recognize(
     const Picture& picture, const RecognitionSettings& settings) {
@@ -95,33 +110,59 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
         return first;
     }
     const ReadingSummary firstSummary = summarizeReading(first.value());
-    Reading best{.observations = std::move(first.value()), .summary = firstSummary};
+    Reading best{.observations = std::move(first.value()),
+                 .summary = firstSummary,
+                 .model = std::string(kBaseModel)};
     std::optional<Picture> upright;
+    std::optional<PictureToRead> turned;
     const bool stands = baseReadingStands(best.summary);
     if (!stands || mostLinesStandOnEnd(best.observations, picture)) {
-        if (const std::optional<OrientationAndScript> detected = detector_.detect(picture)) {
-            const QuarterTurn turn = detected->orientationConfidence >= kTrustedOrientation
-                                         ? quarterTurnClockwise(detected->uprightTurnDegrees)
-                                         : QuarterTurn::none;
-            const std::optional<ReadingModel> scriptModel =
-                detected->scriptConfidence >= kTrustedScript
-                    ? installedModelForScript(detected->script, installedModels_)
-                    : std::nullopt;
-            // Standing lines in a reading that stands, on a picture found upright: narrow
-            // table cells or a column of single letters, not text stored sideways.
-            if (turn == QuarterTurn::none && !stands) {
-                best = readAgain(stored, settings, std::move(best), turn, scriptModel);
-            } else if (turn != QuarterTurn::none) {
-                upright = turnPicture(picture, turn);
-                PictureToRead turned = withLines(*upright, settings);
-                best = readAgain(turned, settings, std::move(best), turn, scriptModel);
+        // The orientation from the picture as stored; the script from its lines, enlarged.
+        const std::optional<OrientationAndScript> detected = detector_.detect(picture);
+        const QuarterTurn turn = detected && detected->orientationConfidence >= kTrustedOrientation
+                                     ? quarterTurnClockwise(detected->uprightTurnDegrees)
+                                     : QuarterTurn::none;
+        if (turn != QuarterTurn::none) {
+            upright = turnPicture(picture, turn);
+            turned.emplace(withLines(*upright, settings));
+        }
+        // Standing lines in a reading that stands, on a picture found upright: narrow table
+        // cells or a column of single letters, not text stored sideways.
+        if (turn != QuarterTurn::none || !stands) {
+            PictureToRead& toRead = turned ? *turned : stored;
+            const std::vector<Picture> sample = probeLinesOf(toRead);
+            const std::optional<Picture> probe = stackedProbe(toRead.picture, sample);
+            std::optional<OrientationAndScript> script =
+                probe ? detector_.detect(*probe) : std::nullopt;
+            if (!script) {
+                script = detected;
             }
-            if (best.turn == QuarterTurn::none) {
-                upright.reset();
+            // An unsure guess is acted on where the English model read nothing: the installed
+            // script models are compared on the probe instead. A picture with text does not
+            // come out empty for want of a sure guess; a photo with a little English is not
+            // read by ten models.
+            const bool sure = script && script->scriptConfidence >= kTrustedScript;
+            std::vector<ReadingModel> candidates;
+            if (sure) {
+                candidates = scriptCandidates(script->script, installedModels_);
+            } else if (best.summary.characters == 0) {
+                candidates = scriptCandidates("", installedModels_);
             }
+            std::optional<ReadingModel> scriptModel =
+                !probe ? (candidates.empty() ? std::nullopt : std::optional(candidates.front()))
+                       : bestOnProbe(*probe, settings, std::move(candidates));
+            if (scriptModel && scriptOfModel(scriptModel->name) == "Han") {
+                scriptModel = hanVariant(sample, *scriptModel);
+            }
+            best = readAgain(toRead, settings, std::move(best), turn, scriptModel);
+        }
+        if (best.turn == QuarterTurn::none) {
+            turned.reset();
+            upright.reset();
         }
     }
-    if (best.byBaseModel) {
+    best = readInItsLanguage(turned ? *turned : stored, settings, std::move(best));
+    if (scriptOfModel(best.model) == "Latin") {
         rereadLinesOfOtherScripts(upright ? *upright : picture, settings, best.observations);
     }
     return inStoredPicture(std::move(best.observations), best.turn);
@@ -156,6 +197,96 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
     return page;
 }
 
+std::vector<Picture> AutomaticLanguageRecognizer::probeLinesOf(const PictureToRead& target) {
+    if (!target.lines.hasValue()) {
+        return {};
+    }
+    std::vector<PixelBox> boxes;
+    for (const DetectedLine& line : target.lines.value().lines) {
+        boxes.push_back(line.bounds);
+    }
+    return probeLines(target.picture, boxes);
+}
+
+ReadingModel AutomaticLanguageRecognizer::hanVariant(const std::vector<Picture>& sample,
+                                                     const ReadingModel& chosen) {
+    if (sample.empty()) {
+        return chosen;
+    }
+    auto read = photoReader_.readLines(sample, PhotoScript::any);
+    if (!read.hasValue()) {
+        return chosen;
+    }
+    std::string text;
+    for (const TextCandidate& line : read.value()) {
+        text += line.text;
+        text += '\n';
+    }
+    const std::optional<IdentifiedLanguage> language = languageIdentifier_.identify(text);
+    if (!language || !language->reliable) {
+        return chosen;
+    }
+    const std::optional<ReadingModel> model =
+        installedModelForLanguage(language->code, installedModels_);
+    return model && scriptOfModel(model->name) == "Han" ? *model : chosen;
+}
+
+std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
+    const Picture& probe, const RecognitionSettings& settings,
+    std::vector<ReadingModel> candidates) {
+    // A Latin guess is taken as it is: the English reading did not stand on it already.
+    if (candidates.size() == 1 && scriptOfModel(candidates.front().name) == "Latin") {
+        return candidates.front();
+    }
+    std::optional<ReadingModel> best;
+    ReadingSummary bestSummary;
+    bool widened = candidates.size() > 1;
+    std::size_t widenedFrom = candidates.size();
+    for (std::size_t index = 0; index < candidates.size(); ++index) {
+        // Once widened, the first model that reads the probe surely ends the search: each
+        // further one costs a model load (receipts are often taken for Cyrillic).
+        if (index > widenedFrom && bestSummary.confidence >= kSureLineReading) {
+            break;
+        }
+        const ReadingModel model = candidates[index];
+        auto sample = reader_.readPage(probe, readingRequest(model, settings));
+        if (!sample.hasValue()) {
+            continue;
+        }
+        // Chinese read by the Japanese model (see readAgain): the Chinese model reads it.
+        const std::optional<ReadingModel> chinese =
+            isJapaneseModel(model.name) ? installedModelForScript("Han", installedModels_)
+                                        : std::nullopt;
+        if (chinese && hanWithoutKana(countScripts(joinedCandidate(sample.value()).text))) {
+            if (std::find(candidates.begin(), candidates.end(), *chinese) == candidates.end()) {
+                candidates.push_back(*chinese);
+            }
+            continue;
+        }
+        const ReadingSummary summary = summarizeReading(sample.value());
+        // Confidence alone: dictionaries of different scripts count words differently (a Thai
+        // reading of Hebrew is made of many short dictionary words).
+        if (summary.characters > 0 && (!best || summary.confidence > bestSummary.confidence)) {
+            best = model;
+            bestSummary = summary;
+        }
+        // The detection names one script with confidence and yet takes Hebrew for Thai or
+        // Turkish for Cyrillic: a model of another script than Latin that reads the probe
+        // unsurely has every other script's model compared with it.
+        if (index + 1 == candidates.size() && !widened && scriptOfModel(model.name) != "Latin" &&
+            bestSummary.confidence < kSureLineReading) {
+            widened = true;
+            widenedFrom = candidates.size();
+            for (ReadingModel& other : scriptCandidates("", installedModels_)) {
+                if (other.name != model.name) {
+                    candidates.push_back(std::move(other));
+                }
+            }
+        }
+    }
+    return best;
+}
+
 AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readAgain(
     PictureToRead& upright, const RecognitionSettings& settings, Reading best, QuarterTurn turn,
     const std::optional<ReadingModel>& scriptModel) {
@@ -173,21 +304,38 @@ AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readAgain(
         wholePage.wholePage = true;
         tries.push_back(wholePage);
     }
-    for (const ReadingModel& model : tries) {
+    bool chineseTried = false;
+    for (std::size_t index = 0; index < tries.size(); ++index) {
+        const ReadingModel model = tries[index];
         // A model that fails to load or read leaves the reading there is: never a failure.
         auto again = read(upright, settings, model);
         if (!again.hasValue()) {
+            continue;
+        }
+        // Chinese is often taken for Japanese, whose model reads it in Japanese character
+        // forms: a Japanese reading without kana is read again by the Chinese model instead.
+        const std::optional<ReadingModel> chinese =
+            isJapaneseModel(model.name) ? installedModelForScript("Han", installedModels_)
+                                        : std::nullopt;
+        if (chinese && hanWithoutKana(countScripts(joinedCandidate(again.value()).text))) {
+            if (!chineseTried) {
+                chineseTried = true;
+                tries.push_back(*chinese);
+                ReadingModel chinesePage = *chinese;
+                chinesePage.wholePage = true;
+                tries.push_back(chinesePage);
+            }
             continue;
         }
         const ReadingSummary summary = summarizeReading(again.value());
         Reading reading{.observations = std::move(again.value()),
                         .summary = summary,
                         .turn = turn,
-                        .byBaseModel = model == base};
+                        .model = model.name};
         // An upright English reading settles it only when it found text: a turn that leaves
         // nothing to read was a wrong guess.
-        const bool settled = reading.byBaseModel && reading.summary.characters > 0 &&
-                             baseReadingStands(reading.summary);
+        const bool settled =
+            model == base && reading.summary.characters > 0 && baseReadingStands(reading.summary);
         if (settled || readsBetter(reading.summary, best.summary)) {
             best = std::move(reading);
         }
@@ -196,6 +344,51 @@ AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readAgain(
         }
     }
     return best;
+}
+
+AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readInItsLanguage(
+    PictureToRead& target, const RecognitionSettings& settings, Reading best) {
+    const std::string text = joinedCandidate(best.observations).text;
+    const std::optional<IdentifiedLanguage> language = languageIdentifier_.identify(text);
+    if (!language || !language->reliable) {
+        return best;
+    }
+    const std::optional<ReadingModel> model =
+        installedModelForLanguage(language->code, installedModels_);
+    // Only the English model lacks letters of the other languages of its script: a script
+    // model's reading keeps them. The language's model reads the script the picture was read
+    // in, or the identifier mistook a reading of another script for words.
+    if (best.model != kBaseModel || !model || model->name == best.model ||
+        scriptOfModel(model->name) != scriptOfModel(best.model)) {
+        return best;
+    }
+    ReadingModel wholePage = *model;
+    wholePage.wholePage = true;
+    std::optional<Reading> inLanguage;
+    for (const ReadingModel& reading : {*model, wholePage}) {
+        auto again = read(target, settings, reading);
+        if (!again.hasValue()) {
+            continue;
+        }
+        const ReadingSummary summary = summarizeReading(again.value());
+        // The language's model knows the words and the letters: its reading reads better
+        // (see readsBetter), or is still surely of the language (Vietnamese syllables count
+        // as few dictionary words). Junk read from a photo whose few words misled the
+        // identifier is neither.
+        const std::optional<IdentifiedLanguage> identifiedAgain =
+            languageIdentifier_.identify(joinedCandidate(again.value()).text);
+        const bool stillTheLanguage =
+            identifiedAgain && identifiedAgain->reliable && identifiedAgain->code == language->code;
+        if (summary.characters > 0 &&
+            (readsBetter(summary, inLanguage ? inLanguage->summary : best.summary) ||
+             (!inLanguage && stillTheLanguage))) {
+            inLanguage = Reading{.observations = std::move(again.value()),
+                                 .summary = summary,
+                                 .turn = best.turn,
+                                 .model = reading.name};
+        }
+    }
+    return inLanguage ? std::move(*inLanguage) : std::move(best);
 }
 
 void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
@@ -217,7 +410,10 @@ void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
             continue;
         }
         const Picture crop = cropPicture(picture, *around);
-        const std::optional<OrientationAndScript> detected = detector_.detect(crop);
+        const PixelBox whole{.left = 0, .top = 0, .right = crop.width, .bottom = crop.height};
+        const std::optional<Picture> probe = scriptProbe(crop, std::span(&whole, 1));
+        const std::optional<OrientationAndScript> detected =
+            probe ? detector_.detect(*probe) : std::nullopt;
         // Latin lines keep the English reading: the Latin model costs more to load than a
         // whole English page takes to read.
         if (!detected || detected->scriptConfidence < kTrustedScript ||

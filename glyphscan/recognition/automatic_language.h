@@ -7,8 +7,10 @@
 
 #include "glyphscan/recognition/model_recognizer.h"
 #include "glyphscan/recognition/picture_turn.h"
+#include "glyphscan/recognition/reading_stages.h"
 #include "glyphscan/recognition/reading_summary.h"
 #include "glyphscan/recognition/script_models.h"
+#include "glyphscan/recognition/text_language.h"
 #include "glyphscan/recognition/text_recognizer.h"
 
 namespace glyphscan {
@@ -51,6 +53,8 @@ class OrientationScriptDetector {
 class AutomaticLanguageRecognizer final : public TextRecognizer {
   public:
     AutomaticLanguageRecognizer(ModelRecognizer& reader, OrientationScriptDetector& detector,
+                                PhotoLineReader& photoReader,
+                                TextLanguageIdentifier& languageIdentifier,
                                 std::set<std::string> installedModels);
 
     Result<std::vector<TextObservation>, RecognitionError> recognize(
@@ -61,7 +65,7 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
         std::vector<TextObservation> observations;
         ReadingSummary summary;
         QuarterTurn turn = QuarterTurn::none;  // from the stored picture to the one read
-        bool byBaseModel = true;
+        std::string model;                     // the model that read it
     };
 
     // A whole-page reading made by one request.
@@ -85,13 +89,35 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     Result<std::vector<TextObservation>, RecognitionError> read(PictureToRead& target,
                                                                 const RecognitionSettings& settings,
                                                                 const ReadingModel& model);
+    // The picture's detected lines enlarged to one size, as a probe stacks them (see
+    // scriptProbe).
+    std::vector<Picture> probeLinesOf(const PictureToRead& target);
+    // Simplified or traditional Chinese: the Tesseract models read either kind of text in the
+    // character forms they were trained on, and each is sure of its reading; the photo
+    // recogniser knows the forms of both. Its reading of the sample, where the language
+    // identifier is sure that it is "zh" or "zh-Hant", names the model; `chosen` otherwise.
+    ReadingModel hanVariant(const std::vector<Picture>& sample, const ReadingModel& chosen);
+    // Of the candidates, the one that reads the probe as a page with the highest
+    // length-weighted confidence; a single candidate of a script other than Latin that reads it
+    // with a confidence under 0.8 is compared with every installed script model. std::nullopt when
+    // none reads it.
+    std::optional<ReadingModel> bestOnProbe(const Picture& probe,
+                                            const RecognitionSettings& settings,
+                                            std::vector<ReadingModel> candidates);
     Reading readAgain(PictureToRead& upright, const RecognitionSettings& settings, Reading best,
                       QuarterTurn turn, const std::optional<ReadingModel>& scriptModel);
+    // An English model's reading of `target` read again with the model of the language its
+    // text is in, where the language identifier is sure of one that is installed and reads
+    // the Latin script; the language model's reading replaces it when it holds text.
+    Reading readInItsLanguage(PictureToRead& target, const RecognitionSettings& settings,
+                              Reading best);
     void rereadLinesOfOtherScripts(const Picture& picture, const RecognitionSettings& settings,
                                    std::vector<TextObservation>& observations);
 
     ModelRecognizer& reader_;
     OrientationScriptDetector& detector_;
+    PhotoLineReader& photoReader_;
+    TextLanguageIdentifier& languageIdentifier_;
     std::set<std::string> installedModels_;
 };
 

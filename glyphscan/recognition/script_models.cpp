@@ -1,6 +1,8 @@
 #include "glyphscan/recognition/script_models.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
 
 namespace glyphscan {
@@ -29,7 +31,79 @@ constexpr std::array kScripts{
     ScriptEntry{"Devanagari", {"Devanagari", "hin"}},
 };
 
+struct LanguageEntry {
+    std::string_view code;
+    std::string_view script;
+    std::array<std::string_view, 3> models;  // best first; empty names end the list
+};
+
+// Latin languages read best with their own data (its dictionary and its letters), then with
+// the Latin script's; Chinese with the script data of its character forms.
+constexpr std::array kLanguages{
+    LanguageEntry{"en", "Latin", {"eng"}},
+    LanguageEntry{"de", "Latin", {"deu", "Latin"}},
+    LanguageEntry{"fr", "Latin", {"fra", "Latin"}},
+    LanguageEntry{"es", "Latin", {"spa", "Latin"}},
+    LanguageEntry{"pt", "Latin", {"por", "Latin"}},
+    LanguageEntry{"it", "Latin", {"ita", "Latin"}},
+    LanguageEntry{"nl", "Latin", {"nld", "Latin"}},
+    LanguageEntry{"pl", "Latin", {"pol", "Latin"}},
+    LanguageEntry{"cs", "Latin", {"ces", "Latin"}},
+    LanguageEntry{"tr", "Latin", {"tur", "Latin"}},
+    LanguageEntry{"vi", "Latin", {"vie", "Latin"}},
+    LanguageEntry{"ru", "Cyrillic", {"rus", "Cyrillic"}},
+    LanguageEntry{"uk", "Cyrillic", {"ukr", "Cyrillic"}},
+    LanguageEntry{"el", "Greek", {"ell", "Greek"}},
+    LanguageEntry{"zh", "Han", {"HanS", "chi_sim"}},
+    LanguageEntry{"zh-Hant", "Han", {"HanT", "chi_tra"}},
+};
+
+std::vector<std::string> named(std::span<const std::string_view> models) {
+    std::vector<std::string> names;
+    for (const std::string_view model : models) {
+        if (!model.empty()) {
+            names.emplace_back(model);
+        }
+    }
+    return names;
+}
+
 }  // namespace
+
+std::vector<std::string> modelsForLanguage(std::string_view code) {
+    for (const LanguageEntry& entry : kLanguages) {
+        if (entry.code == code) {
+            return named(entry.models);
+        }
+    }
+    return {};
+}
+
+std::optional<ReadingModel> installedModelForLanguage(std::string_view code,
+                                                      const std::set<std::string>& installed) {
+    for (std::string& model : modelsForLanguage(code)) {
+        if (installed.contains(model)) {
+            return readingModel(model);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view scriptOfModel(std::string_view name) {
+    for (const LanguageEntry& entry : kLanguages) {
+        for (const std::string_view model : entry.models) {
+            if (model == name) {
+                return entry.script;
+            }
+        }
+    }
+    for (const ScriptEntry& entry : kScripts) {
+        if (entry.models.front() == name) {
+            return entry.script;
+        }
+    }
+    return {};
+}
 
 std::vector<std::string> modelsForScript(std::string_view script) {
     for (const ScriptEntry& entry : kScripts) {
@@ -58,6 +132,30 @@ std::optional<ReadingModel> installedModelForScript(std::string_view script,
         }
     }
     return std::nullopt;
+}
+
+std::vector<ReadingModel> scriptCandidates(std::string_view script,
+                                           const std::set<std::string>& installed) {
+    // One Chinese model stands for both: which character forms a text is in is told apart
+    // another way.
+    constexpr std::array<std::string_view, 10> kEveryScript{
+        "Latin",  "Cyrillic", "Greek",  "Han",        "Japanese",
+        "Korean", "Arabic",   "Hebrew", "Devanagari", "Thai"};
+    constexpr std::array<std::string_view, 3> kEastAsian{"Han", "Japanese", "Korean"};
+    constexpr std::array<std::string_view, 6> kEastAsianNames{"Han",      "Japanese", "Hiragana",
+                                                              "Katakana", "Korean",   "Hangul"};
+    const bool eastAsian =
+        std::find(kEastAsianNames.begin(), kEastAsianNames.end(), script) != kEastAsianNames.end();
+    std::vector<ReadingModel> candidates;
+    for (const std::string_view each :
+         script.empty() ? std::span<const std::string_view>(kEveryScript)
+         : eastAsian    ? std::span<const std::string_view>(kEastAsian)
+                        : std::span<const std::string_view>(&script, 1)) {
+        if (std::optional<ReadingModel> model = installedModelForScript(each, installed)) {
+            candidates.push_back(std::move(*model));
+        }
+    }
+    return candidates;
 }
 
 ReadingModel readingModel(std::string_view name) {

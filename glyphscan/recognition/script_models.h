@@ -48,6 +48,27 @@ std::vector<std::string> modelsForScript(std::string_view script);
 std::optional<ReadingModel> installedModelForScript(std::string_view script,
                                                     const std::set<std::string>& installed);
 
+// The models that read a language as the text language identifier names it ("fr",
+// "zh-Hant"), best first: the language's own model, then its script's. Empty for a language
+// this table does not know.
+std::vector<std::string> modelsForLanguage(std::string_view code);
+
+// The first of the language's models that is installed; std::nullopt when none is.
+std::optional<ReadingModel> installedModelForLanguage(std::string_view code,
+                                                      const std::set<std::string>& installed);
+
+// The script a model reads, as the script detection names it: "Latin" for "eng", "fra" and
+// "Latin", "Han" for "HanS" and "chi_tra"; empty for a model this table does not know.
+std::string_view scriptOfModel(std::string_view name);
+
+// The models compared on a sample of a picture's lines when the script detection is unsure
+// of any script (`scriptCandidates("")`: one model for each script) or names one that it
+// confuses with others: Chinese, Japanese and Korean share characters and stroke shapes, and
+// on a few lines it takes one for another. Any other script detected is read by its own
+// model alone. Only installed models are given, the first installed of each script's.
+std::vector<ReadingModel> scriptCandidates(std::string_view script,
+                                           const std::set<std::string>& installed);
+
 // The model for a name, with the layout its script reads best with and its photo rereading.
 ReadingModel readingModel(std::string_view name);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "glyphscan/recognition/reading_summary.h"
+#include "glyphscan/recognition/script_probe.h"
 #include "glyphscan/tests/detected_lines.h"
 
 namespace glyphscan {
@@ -106,6 +107,33 @@ class FakeDetector final : public OrientationScriptDetector {
     }
 };
 
+// A language identifier that tells `answer` of every text and keeps the texts it was given.
+class FakeLanguage final : public TextLanguageIdentifier {
+  public:
+    std::optional<IdentifiedLanguage> answer;
+    std::set<std::string> unidentified;  // texts it tells nothing of
+    std::vector<std::string> texts;
+
+    std::optional<IdentifiedLanguage> identify(std::string_view text) override {
+        texts.emplace_back(text);
+        return unidentified.contains(std::string(text)) ? std::nullopt : answer;
+    }
+};
+
+// A photo recogniser that reads every line as `text`.
+class FakePhoto final : public PhotoLineReader {
+  public:
+    std::string text = "今天早上我们坐火车";
+    int lines = 0;  // how many it was given
+
+    Result<std::vector<TextCandidate>, RecognitionError> readLines(std::span<const Picture> crops,
+                                                                   PhotoScript) override {
+        lines += static_cast<int>(crops.size());
+        return std::vector<TextCandidate>(crops.size(),
+                                          TextCandidate{.text = text, .confidence = 0.9f});
+    }
+};
+
 const std::set<std::string> kInstalled = {"eng", "osd", "Latin", "Cyrillic", "HanS"};
 const RecognitionSettings kAutomatic{.languageDetection = LanguageDetection::automatic};
 const Picture kWide{.width = 40, .height = 10, .pixels = std::vector<std::uint8_t>(400, 255)};
@@ -122,7 +150,9 @@ TEST(AutomaticLanguage, EnglishReadingStandsWithoutDetection) {
     FakeReader reader;
     reader.readings["eng"] = {kEnglish};
     FakeDetector detector;
-    AutomaticLanguageRecognizer recognizer(reader, detector, kInstalled);
+    FakeLanguage language;
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     const auto result = recognizer.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, kEnglish.candidates[0].text);
@@ -134,7 +164,9 @@ TEST(AutomaticLanguage, PictureWithoutTextIsNotDetected) {
     FakeReader reader;
     reader.readings["eng"] = {};
     FakeDetector detector;
-    AutomaticLanguageRecognizer recognizer(reader, detector, kInstalled);
+    FakeLanguage language;
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     ASSERT_TRUE(recognizer.recognize(kWide, kAutomatic).hasValue());
     EXPECT_EQ(detector.calls, 0);
 }
@@ -144,7 +176,9 @@ TEST(AutomaticLanguage, OffMeansTheEnglishReadingWhateverItHolds) {
     reader.readings["eng"] = {kGarbage};
     FakeDetector detector;
     detector.answer = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Han"};
-    AutomaticLanguageRecognizer recognizer(reader, detector, kInstalled);
+    FakeLanguage language;
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     const auto result = recognizer.recognize(kWide, RecognitionSettings{});
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, kGarbage.candidates[0].text);
@@ -158,7 +192,9 @@ TEST(AutomaticLanguage, ReadsAgainWithTheScriptModelAndKeepsTheBetterReading) {
     reader.readings["HanS"] = {kChinese};
     FakeDetector detector;
     detector.answer = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Latin"};
-    AutomaticLanguageRecognizer recognizer(reader, detector, kInstalled);
+    FakeLanguage language;
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     auto result = recognizer.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, "Große Bäume wachsen über");
@@ -180,7 +216,9 @@ TEST(AutomaticLanguage, AWorseReadingByTheDetectedScriptIsDropped) {
     reader.readings["Cyrillic"] = {line("Тне могнінг", 0.40f, 2, 0, 0)};
     FakeDetector detector;
     detector.answer = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Cyrillic"};
-    AutomaticLanguageRecognizer recognizer(reader, detector, kInstalled);
+    FakeLanguage language;
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     const auto result = recognizer.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, kGermanAsEnglish.candidates[0].text);
@@ -192,7 +230,9 @@ TEST(AutomaticLanguage, MissingOrFailingDataKeepsTheEnglishReading) {
     FakeDetector detector;
     // Greek has no installed model; nothing else is read.
     detector.answer = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Greek"};
-    AutomaticLanguageRecognizer recognizer(reader, detector, kInstalled);
+    FakeLanguage language;
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     auto result = recognizer.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, kGarbage.candidates[0].text);
@@ -214,7 +254,9 @@ TEST(AutomaticLanguage, MissingOrFailingDataKeepsTheEnglishReading) {
 TEST(AutomaticLanguage, EnglishFailureIsTheResult) {
     FakeReader reader;  // no "eng" reading: the base model fails
     FakeDetector detector;
-    AutomaticLanguageRecognizer recognizer(reader, detector, kInstalled);
+    FakeLanguage language;
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     const auto result = recognizer.recognize(kWide, kAutomatic);
     ASSERT_FALSE(result.hasValue());
     EXPECT_EQ(result.error().description, "no such model");
@@ -226,7 +268,9 @@ TEST(AutomaticLanguage, ReadsATurnedPictureUprightWithBoxesInTheStoredGrid) {
     reader.readings["Latin"] = {kGermanAsLatin};
     FakeDetector detector;
     detector.answer = OrientationAndScript{.uprightTurnDegrees = 90, .script = "Latin"};
-    AutomaticLanguageRecognizer recognizer(reader, detector, kInstalled);
+    FakeLanguage language;
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     auto result = recognizer.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     // English upright did not stand (the fake gives garbage again), so Latin was tried too.
@@ -256,7 +300,7 @@ TEST(AutomaticLanguage, ReadsATurnedPictureUprightWithBoxesInTheStoredGrid) {
         }
         std::vector<std::string> models;
     } turnAware;
-    AutomaticLanguageRecognizer turned(turnAware, detector, kInstalled);
+    AutomaticLanguageRecognizer turned(turnAware, detector, photo, language, kInstalled);
     result = turned.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, kEnglish.candidates[0].text);
@@ -327,7 +371,9 @@ TEST(AutomaticLanguage, DetectsEachPictureOnceAndReadsAPageOncePerRequest) {
         FakeDetector detector;
         detector.answer = OrientationAndScript{.uprightTurnDegrees = example.uprightTurnDegrees,
                                                .script = "Latin"};
-        AutomaticLanguageRecognizer recognizer(reader, detector, kInstalled);
+        FakeLanguage language;
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
         ASSERT_TRUE(recognizer.recognize(kWide, kAutomatic).hasValue()) << example.name;
         EXPECT_EQ(reader.detected, example.detected) << example.name;
         EXPECT_EQ(callsWithSizes(reader), example.calls) << example.name;
@@ -379,7 +425,9 @@ TEST(AutomaticLanguage, ReadsALineOfAnotherScriptWithItsModel) {
     reader.lineReading = {line("今天早上", 0.93f, 1, 0, 0), line("我们", 0.85f, 1, 0, 0)};
     SizeDetector detector;
     detector.crop = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Han"};
-    AutomaticLanguageRecognizer recognizer(reader, detector, kInstalled);
+    FakeLanguage language;
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     const auto result = recognizer.recognize(kSquare, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     ASSERT_EQ(result.value().size(), 4u);
@@ -388,9 +436,11 @@ TEST(AutomaticLanguage, ReadsALineOfAnotherScriptWithItsModel) {
     EXPECT_EQ(result.value()[1].candidates.at(0).text, kEnglish.candidates[0].text);
     EXPECT_EQ(reader.models, (std::vector<std::string>{"eng", "HanS"}));
     // The crop holds the line (columns 0 to 20, rows 20 to 30) and a quarter of its height
-    // around it, rounded outward: columns 0 to 23, rows 17 to 33.
+    // around it, rounded outward: columns 0 to 23, rows 17 to 33. Its script is detected on
+    // it enlarged three times to the probe's line height, with half a line around.
     ASSERT_EQ(detector.sizes.size(), 1u);
-    EXPECT_EQ(detector.sizes[0], (std::pair<int, int>{23, 16}));
+    EXPECT_EQ(detector.sizes[0],
+              (std::pair<int, int>{3 * 23 + kProbeLineHeight, 2 * kProbeLineHeight}));
     // The page and the crop, each detected once.
     EXPECT_EQ(reader.detected, (std::vector<std::pair<int, int>>{{40, 40}, {23, 16}}));
 }
@@ -420,7 +470,9 @@ TEST(AutomaticLanguage, KeepsTheEnglishLineWhenTheOtherReadingIsNotSure) {
             detector.crop =
                 OrientationAndScript{.uprightTurnDegrees = 0, .script = *example.script};
         }
-        AutomaticLanguageRecognizer recognizer(reader, detector, kInstalled);
+        FakeLanguage language;
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
         const auto result = recognizer.recognize(kSquare, kAutomatic);
         ASSERT_TRUE(result.hasValue());
         EXPECT_EQ(result.value().at(2).candidates.at(0).text, kGarbage.candidates[0].text)
@@ -435,7 +487,9 @@ TEST(AutomaticLanguage, LinesReadAsFiguresAreNotCheckedForAnotherScript) {
     reader.lineReading = {line("今天早上", 0.93f, 1, 0, 0)};
     SizeDetector detector;
     detector.crop = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Han"};
-    AutomaticLanguageRecognizer recognizer(reader, detector, kInstalled);
+    FakeLanguage language;
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     const auto result = recognizer.recognize(kSquare, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(2).candidates.at(0).text, "12/05/2023 $4.50");
@@ -452,7 +506,9 @@ TEST(AutomaticLanguage, StandingLinesOfAnUprightPictureAreNotReadAgain) {
     reader.readings["Latin"] = {kGermanAsLatin};
     FakeDetector detector;
     detector.answer = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Latin"};
-    AutomaticLanguageRecognizer recognizer(reader, detector, kInstalled);
+    FakeLanguage language;
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     const auto result = recognizer.recognize(kSquare, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(detector.calls, 1);
@@ -463,6 +519,261 @@ TEST(AutomaticLanguage, StandingLinesOfAnUprightPictureAreNotReadAgain) {
     reader.calls.clear();
     ASSERT_TRUE(recognizer.recognize(kSquare, kAutomatic).hasValue());
     EXPECT_EQ(modelsCalled(reader), (std::vector<std::string>{"eng", "eng"}));
+}
+
+// A detector that answers for the picture as stored (40 x 10) and for the probe of its lines.
+class ProbeDetector final : public OrientationScriptDetector {
+  public:
+    std::optional<OrientationAndScript> stored;
+    std::optional<OrientationAndScript> probe;
+
+    std::optional<OrientationAndScript> detect(const Picture& picture) override {
+        return picture.width == kWide.width && picture.height == kWide.height ? stored : probe;
+    }
+};
+
+// The script comes from the probe of the picture's lines; the language from the words of the
+// reading. Each case: what the English model reads, the detections of the stored picture and
+// of the probe, the language identified, the models installed and what the Japanese model
+// reads; then the models read and the text kept.
+TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) {
+    // The Japanese model is surer of its reading of Chinese than the Chinese model is.
+    const TextObservation kJapanese = line("今朝は早く起きて駅まで歩きました", 0.95f, 1, 0, 0);
+    const TextObservation kChineseAsJapanese =
+        line("星期天早上天気很好我們帯着孩子", 0.97f, 1, 0, 0);
+    const TextObservation kSpanishAsEnglish = line("El nino anadio azucar", 0.93f, 4, 3, 3);
+    const TextObservation kSpanish = line("El niño añadió azúcar", 0.95f, 4, 4, 4);
+    const TextObservation kRussianAsEnglish = line("3HMO B AepeBHe", 0.9f, 2, 0, 0);
+    const TextObservation kRussian = line("Зимой в деревне", 0.95f, 3, 3, 3);
+    const OrientationAndScript latin{.script = "Latin", .scriptConfidence = 5.0f};
+    const OrientationAndScript cyrillic{.script = "Cyrillic", .scriptConfidence = 3.0f};
+    const OrientationAndScript unsureCyrillic{.script = "Cyrillic", .scriptConfidence = 0.02f};
+    const OrientationAndScript japanese{.script = "Japanese", .scriptConfidence = 1.0f};
+    const OrientationAndScript unsureJapanese{.script = "Japanese", .scriptConfidence = 0.02f};
+    const IdentifiedLanguage spanish{.code = "es", .reliable = true};
+    const std::set<std::string> all = {"eng", "Latin", "spa", "Cyrillic", "HanS", "Japanese"};
+    struct Case {
+        const char* name;
+        std::vector<TextObservation> english;
+        std::optional<OrientationAndScript> stored;
+        std::optional<OrientationAndScript> probe;
+        std::optional<IdentifiedLanguage> language;
+        std::set<std::string> installed;
+        TextObservation japaneseReading;
+        std::vector<std::string> models;
+        std::string kept;
+    };
+    const std::vector<Case> cases = {
+        {"small Cyrillic text the picture's detection takes for Latin",
+         {kRussianAsEnglish},
+         latin,
+         cyrillic,
+         std::nullopt,
+         all,
+         kJapanese,
+         {"eng", "Cyrillic (page)", "Cyrillic", "Cyrillic (page)"},
+         "Зимой в деревне"},
+        {"too few characters on the picture for its detection",
+         {kRussianAsEnglish},
+         std::nullopt,
+         cyrillic,
+         std::nullopt,
+         all,
+         kJapanese,
+         {"eng", "Cyrillic (page)", "Cyrillic", "Cyrillic (page)"},
+         "Зимой в деревне"},
+        {"an unsure guess where no line was read surely: the scripts compared on the probe",
+         {TextObservation{}},
+         std::nullopt,
+         unsureJapanese,
+         std::nullopt,
+         {"eng", "HanS", "Japanese"},
+         kJapanese,
+         {"eng", "HanS (page)", "Japanese (page)", "Japanese", "Japanese (page)"},
+         kJapanese.candidates[0].text},
+        {"a sure guess that reads the probe unsurely is compared with every script",
+         {kGarbage},
+         std::nullopt,
+         OrientationAndScript{.script = "Thai", .scriptConfidence = 0.8f},
+         std::nullopt,
+         {"eng", "Thai", "Hebrew"},
+         kJapanese,
+         {"eng", "Thai (page)", "Hebrew (page)", "Hebrew", "Hebrew (page)"},
+         "ביום שישי בבוקר"},
+        {"an unsure guess where the English model read something is not",
+         {kRussianAsEnglish},
+         std::nullopt,
+         unsureCyrillic,
+         std::nullopt,
+         all,
+         kJapanese,
+         {"eng"},
+         "3HMO B AepeBHe"},
+        {"East Asian scripts compared on the probe, Japanese without kana left out",
+         {kGarbage},
+         std::nullopt,
+         japanese,
+         std::nullopt,
+         {"eng", "Japanese", "HanS"},
+         kChineseAsJapanese,
+         {"eng", "HanS (page)", "Japanese (page)", "HanS", "HanS (page)"},
+         kChinese.candidates[0].text},
+        {"a Japanese reading with kana is Japanese",
+         {kGarbage},
+         std::nullopt,
+         japanese,
+         std::nullopt,
+         {"eng", "Japanese", "HanS"},
+         kJapanese,
+         {"eng", "HanS (page)", "Japanese (page)", "Japanese", "Japanese (page)"},
+         kJapanese.candidates[0].text},
+        {"without a Chinese model, the Japanese reading without kana stays",
+         {kGarbage},
+         std::nullopt,
+         japanese,
+         std::nullopt,
+         {"eng", "Japanese"},
+         kChineseAsJapanese,
+         {"eng", "Japanese (page)", "Japanese", "Japanese (page)"},
+         kChineseAsJapanese.candidates[0].text},
+        {"the photo recogniser's characters tell traditional Chinese from simplified",
+         {kGarbage},
+         std::nullopt,
+         japanese,
+         IdentifiedLanguage{.code = "zh-Hant", .reliable = true},
+         {"eng", "HanS", "HanT", "Japanese"},
+         kChineseAsJapanese,
+         {"eng", "HanS (page)", "Japanese (page)", "HanT", "HanT (page)"},
+         "星期天早上天氣很好"},
+        {"Spanish that the English reading passes is read with the Spanish model",
+         {kSpanishAsEnglish},
+         std::nullopt,
+         std::nullopt,
+         spanish,
+         all,
+         kJapanese,
+         {"eng", "spa", "spa (page)"},
+         "El niño añadió azúcar"},
+        {"without the Spanish model, the Latin script's",
+         {kSpanishAsEnglish},
+         std::nullopt,
+         std::nullopt,
+         spanish,
+         {"eng", "Latin"},
+         kJapanese,
+         {"eng", "Latin", "Latin (page)"},
+         "El niño añadió azúcar"},
+        {"without either, the English reading",
+         {kSpanishAsEnglish},
+         std::nullopt,
+         std::nullopt,
+         spanish,
+         {"eng"},
+         kJapanese,
+         {"eng"},
+         "El nino anadio azucar"},
+        {"an unreliable identification keeps the English reading",
+         {kSpanishAsEnglish},
+         std::nullopt,
+         std::nullopt,
+         IdentifiedLanguage{.code = "es", .reliable = false},
+         all,
+         kJapanese,
+         {"eng"},
+         "El nino anadio azucar"},
+        {"a language of another script than the reading's is not acted on",
+         {kSpanishAsEnglish},
+         std::nullopt,
+         std::nullopt,
+         IdentifiedLanguage{.code = "zh", .reliable = true},
+         all,
+         kJapanese,
+         {"eng"},
+         "El nino anadio azucar"},
+        {"a script model's reading keeps the letters of its language",
+         {kRussianAsEnglish},
+         std::nullopt,
+         cyrillic,
+         IdentifiedLanguage{.code = "ru", .reliable = true},
+         {"eng", "Cyrillic", "rus"},
+         kJapanese,
+         {"eng", "Cyrillic (page)", "Cyrillic", "Cyrillic (page)"},
+         "Зимой в деревне"},
+        {"English identified in an English reading reads nothing more",
+         {kEnglish},
+         std::nullopt,
+         std::nullopt,
+         IdentifiedLanguage{.code = "en", .reliable = true},
+         all,
+         kJapanese,
+         {"eng"},
+         kEnglish.candidates[0].text},
+    };
+    for (const Case& example : cases) {
+        FakeReader reader;
+        reader.readings["eng"] = example.english;
+        reader.readings["Cyrillic"] = {kRussian};
+        reader.readings["Japanese"] = {example.japaneseReading};
+        reader.readings["HanS"] = {kChinese};
+        reader.readings["HanT"] = {line("星期天早上天氣很好", 0.9f, 1, 0, 0)};
+        reader.readings["spa"] = {kSpanish};
+        reader.readings["Thai"] = {line("ภา ฬา ฯ ภา า", 0.55f, 1, 1, 1)};
+        reader.readings["Hebrew"] = {line("ביום שישי בבוקר", 0.92f, 3, 0, 0)};
+        reader.readings["Latin"] = {kSpanish};
+        ProbeDetector detector;
+        detector.stored = example.stored;
+        detector.probe = example.probe;
+        FakeLanguage language;
+        FakePhoto photo;
+        language.answer = example.language;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language,
+                                               example.installed);
+        const auto result = recognizer.recognize(kWide, kAutomatic);
+        ASSERT_TRUE(result.hasValue()) << example.name;
+        EXPECT_EQ(modelsCalled(reader), example.models) << example.name;
+        ASSERT_FALSE(result.value().empty()) << example.name;
+        ASSERT_FALSE(result.value().at(0).candidates.empty()) << example.name;
+        EXPECT_EQ(result.value().at(0).candidates.at(0).text, example.kept) << example.name;
+    }
+}
+
+// The language model's reading replaces the English one when it reads better or still reads
+// as the language: Vietnamese syllables are few dictionary words, junk from a photo whose few
+// English words the identifier took for Italian is neither.
+TEST(AutomaticLanguage, KeepsALanguageReadingThatReadsBetterOrStillReadsAsTheLanguage) {
+    struct Case {
+        const char* name;
+        TextObservation english;
+        const char* code;
+        const char* model;
+        TextObservation inLanguage;
+        bool identifiedAgain;
+        std::string kept;
+    };
+    const std::vector<Case> cases = {
+        {"still the language", line("Sang som chung toi di", 0.93f, 5, 4, 4), "vi", "vie",
+         line("Sáng sớm chúng tôi đi", 0.88f, 5, 2, 1), true, "Sáng sớm chúng tôi đi"},
+        {"neither", line("to Harbourfront BuonaViota", 0.9f, 3, 2, 2), "it", "ita",
+         line("to Harbourfront DLZE Luz Vi iBss", 0.5f, 5, 1, 1), false,
+         "to Harbourfront BuonaViota"},
+    };
+    for (const Case& example : cases) {
+        FakeReader reader;
+        reader.readings["eng"] = {example.english};
+        reader.readings[example.model] = {example.inLanguage};
+        FakeDetector detector;
+        FakePhoto photo;
+        FakeLanguage language;
+        language.answer = IdentifiedLanguage{.code = example.code, .reliable = true};
+        if (!example.identifiedAgain) {
+            language.unidentified.insert(example.inLanguage.candidates[0].text);
+        }
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language,
+                                               {"eng", "vie", "ita"});
+        const auto result = recognizer.recognize(kWide, kAutomatic);
+        ASSERT_TRUE(result.hasValue()) << example.name;
+        EXPECT_EQ(result.value().at(0).candidates.at(0).text, example.kept) << example.name;
+    }
 }
 
 TEST(ReadingSummary, EnglishStandsOtherLanguagesAndScriptsDoNot) {

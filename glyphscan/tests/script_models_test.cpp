@@ -75,5 +75,67 @@ TEST(ReadingModel, KoreanPagesAreReadAsOneColumn) {
     EXPECT_EQ(readingModel("HanS").layout, PageLayout::automatic);
 }
 
+TEST(LanguageModels, TheLanguagesOwnModelThenItsScripts) {
+    struct Case {
+        const char* code;
+        std::set<std::string> installed;
+        std::optional<std::string> model;
+    };
+    const Case cases[] = {
+        {"tr", {"eng", "tur", "Latin"}, "tur"},
+        {"tr", {"eng", "Latin"}, "Latin"},
+        {"tr", {"eng"}, std::nullopt},
+        {"uk", {"eng", "Cyrillic"}, "Cyrillic"},
+        {"zh-Hant", {"HanS", "HanT"}, "HanT"},
+        {"zh", {"HanS", "HanT"}, "HanS"},
+        {"sr", {"eng", "Cyrillic"}, std::nullopt},  // a language this table does not know
+    };
+    for (const Case& example : cases) {
+        const std::optional<ReadingModel> model =
+            installedModelForLanguage(example.code, example.installed);
+        EXPECT_EQ(model ? std::optional(model->name) : std::nullopt, example.model) << example.code;
+    }
+}
+
+TEST(LanguageModels, EachModelReadsOneScript) {
+    for (const char* latin : {"eng", "fra", "tur", "Latin"}) {
+        EXPECT_EQ(scriptOfModel(latin), "Latin") << latin;
+    }
+    EXPECT_EQ(scriptOfModel("ukr"), "Cyrillic");
+    EXPECT_EQ(scriptOfModel("Cyrillic"), "Cyrillic");
+    EXPECT_EQ(scriptOfModel("chi_tra"), "Han");
+    EXPECT_EQ(scriptOfModel("Hangul"), "Korean");
+    EXPECT_EQ(scriptOfModel("Japanese"), "Japanese");
+    EXPECT_EQ(scriptOfModel("unknown"), "");
+}
+
+std::vector<std::string> candidateNames(std::string_view script,
+                                        const std::set<std::string>& installed) {
+    std::vector<std::string> names;
+    for (const ReadingModel& model : scriptCandidates(script, installed)) {
+        names.push_back(model.name);
+    }
+    return names;
+}
+
+TEST(ScriptCandidates, EastAsianScriptsAndUnsureGuessesAreCompared) {
+    const std::set<std::string> installed = {"eng",  "Latin",    "Cyrillic", "HanS",
+                                             "HanT", "Japanese", "Hangul",   "Thai"};
+    const std::vector<std::string> eastAsian = {"HanS", "Japanese", "Hangul"};
+    for (const char* script : {"Han", "Japanese", "Korean", "Hangul", "Katakana"}) {
+        EXPECT_EQ(candidateNames(script, installed), eastAsian) << script;
+    }
+    EXPECT_EQ(candidateNames("Cyrillic", installed), std::vector<std::string>{"Cyrillic"});
+    EXPECT_EQ(candidateNames("Greek", installed), std::vector<std::string>{});
+    EXPECT_EQ(
+        candidateNames("", installed),
+        (std::vector<std::string>{"Latin", "Cyrillic", "HanS", "Japanese", "Hangul", "Thai"}));
+    // Without the simplified Chinese model, the traditional one stands for Chinese.
+    EXPECT_EQ(candidateNames("Han", {"HanT", "Hangul"}),
+              (std::vector<std::string>{"HanT", "Hangul"}));
+    EXPECT_EQ(candidateNames("Japanese", {"eng", "Japanese"}),
+              std::vector<std::string>{"Japanese"});
+}
+
 }  // namespace
 }  // namespace glyphscan

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "glyphscan/decode/picture_file_decoder.h"
+#include "glyphscan/language_id/cld2_language_identifier.h"
 #include "glyphscan/networks/dbnet_line_detector.h"
 #include "glyphscan/networks/direction_classifier.h"
 #include "glyphscan/networks/paddle_line_recognizer.h"
@@ -122,7 +123,8 @@ struct Engine {
                               .photoReader = photoReader,
                               .directionClassifier = direction}),
           orientationScript(dataDirectory),
-          recognizer(lines, orientationScript, installedTesseractModels(dataDirectory)) {
+          recognizer(lines, orientationScript, photoReader, languageIdentifier,
+                     installedTesseractModels(dataDirectory)) {
         runEngineLoopsOnTheCallingThread();
     }
 
@@ -137,12 +139,14 @@ struct Engine {
     DirectionClassifier direction{kModels + "/text_direction.onnx"};
     LineEngine lines;
     TesseractOrientationScriptDetector orientationScript;
+    Cld2LanguageIdentifier languageIdentifier;
     AutomaticLanguageRecognizer recognizer;
 };
 
 struct Language {
     std::string code;  // the fixture's name: scripts/<code>.png and scripts/<code>.txt
     bool writtenWithoutSpaces = false;
+    double mostErrors = 0.05;  // the highest character error rate that passes
 };
 
 class EachLanguage : public ::testing::TestWithParam<Language> {};
@@ -155,19 +159,26 @@ TEST_P(EachLanguage, IsReadWithItsOwnLetters) {
     ASSERT_TRUE(result.hasValue()) << result.error().description;
     const std::string seen = joinedText(result.value());
     EXPECT_LE(characterErrorRate(readText(stem + ".txt"), seen, language.writtenWithoutSpaces),
-              0.05)
+              language.mostErrors)
         << seen;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, EachLanguage,
-                         ::testing::Values(Language{"en"}, Language{"de"}, Language{"fr"},
-                                           Language{"es"}, Language{"pt"}, Language{"pl"},
-                                           Language{"tr"}, Language{"ru"}, Language{"uk"},
-                                           Language{"el"}, Language{"zh", true},
-                                           Language{"ja", true}, Language{"ko", true}),
-                         [](const ::testing::TestParamInfo<Language>& info) {
-                             return info.param.code;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, EachLanguage,
+    ::testing::Values(Language{"en"}, Language{"de"}, Language{"fr"}, Language{"es"},
+                      Language{"pt"}, Language{"pl"}, Language{"tr"}, Language{"ru"},
+                      Language{"uk"}, Language{"el"}, Language{"zh", true}, Language{"ja", true},
+                      Language{"ko", true},
+                      // Other fonts and sizes: small text, a serif, a
+                      // dialog, right-to-left and Indic scripts.
+                      // The traditional page's two full-width commas come
+                      // out as ASCII ones; one of the dialog's 13
+                      // characters is misread at 13 px.
+                      Language{"ru_serif16"}, Language{"tr_serif20"},
+                      Language{"zh_tw_wqy24", true, 0.07}, Language{"zh_dialog13", true, 0.08},
+                      Language{"ar_naskh24"}, Language{"he_sans24"}, Language{"hi_sans20"},
+                      Language{"th_sans24", true}),
+    [](const ::testing::TestParamInfo<Language>& info) { return info.param.code; });
 
 // The line detector's box ends just before a small last mark; the line's crop must not.
 TEST(LineEnds, AFullStopAtTheEndOfALineIsKept) {

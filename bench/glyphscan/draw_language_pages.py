@@ -1,0 +1,228 @@
+#!/usr/bin/python3
+"""Draws the pages the language benchmark reads: prose per language in several fonts and sizes.
+
+    /usr/bin/python3 bench/glyphscan/draw_language_pages.py OUTPUT_DIR
+
+Each picture is OUTPUT_DIR/<name>.png with its text in <name>.txt (one line per drawn line,
+in reading order, right-to-left scripts in logical order) and a line in OUTPUT_DIR/pages.tsv:
+name, split, language, font, size, kind. The split says what a figure may be tuned on:
+"tune" pages use each script's first font at 16 and 28 px; "report" pages use the other fonts
+at 13, 20 and 32 px, light on dark at 24 px, and a bold heading over 20 px prose. Kinds:
+page (four lines of prose), dark, heading, mixed (English with lines of other scripts), dialog
+(a settings dialog of short labels at 13 px). Fonts: Debian fonts-dejavu-core,
+fonts-liberation, fonts-freefont-ttf, fonts-noto-core, fonts-droid-fallback, fonts-nanum,
+fonts-wqy-zenhei, fonts-ipafont-gothic, fonts-ipafont-mincho, fonts-unfonts-core.
+"""
+import os
+import sys
+
+from PIL import Image, ImageDraw, ImageFont
+
+T = '/usr/share/fonts/truetype/'
+DEJAVU = T + 'dejavu/DejaVuSans.ttf'
+DEJAVU_BOLD = T + 'dejavu/DejaVuSans-Bold.ttf'
+LIB_SERIF = T + 'liberation/LiberationSerif-Regular.ttf'
+LIB_SANS = T + 'liberation/LiberationSans-Regular.ttf'
+NOTO_SANS = T + 'noto/NotoSans-Regular.ttf'
+NOTO_SANS_BOLD = T + 'noto/NotoSans-Bold.ttf'
+NOTO_SERIF = T + 'noto/NotoSerif-Regular.ttf'
+FREE_SERIF = T + 'freefont/FreeSerif.ttf'
+FREE_SANS = T + 'freefont/FreeSans.ttf'
+DROID = T + 'droid/DroidSansFallbackFull.ttf'
+WQY = T + 'wqy/wqy-zenhei.ttc'
+NANUM = T + 'nanum/NanumGothic.ttf'
+NANUM_BOLD = T + 'nanum/NanumGothicBold.ttf'
+NANUM_MYEONGJO = T + 'nanum/NanumMyeongjo.ttf'
+UNBATANG = T + 'unfonts-core/UnBatang.ttf'
+IPA_GOTHIC = '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf'
+IPA_MINCHO = '/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf'
+ARABIC = T + 'noto/NotoSansArabic-Regular.ttf'
+ARABIC_BOLD = T + 'noto/NotoSansArabic-Bold.ttf'
+NASKH = T + 'noto/NotoNaskhArabic-Regular.ttf'
+HEBREW = T + 'noto/NotoSansHebrew-Regular.ttf'
+HEBREW_BOLD = T + 'noto/NotoSansHebrew-Bold.ttf'
+DEVANAGARI = T + 'noto/NotoSansDevanagari-Regular.ttf'
+DEVANAGARI_BOLD = T + 'noto/NotoSansDevanagari-Bold.ttf'
+THAI = T + 'noto/NotoSansThai-Regular.ttf'
+THAI_BOLD = T + 'noto/NotoSansThai-Bold.ttf'
+LOOPED_THAI = T + 'noto/NotoLoopedThai-Regular.ttf'
+
+# Fonts by script: the first is tuned on, the others are reported; then the heading's font.
+LATIN = ([DEJAVU, LIB_SERIF, NOTO_SERIF, FREE_SANS], NOTO_SANS_BOLD)
+CYRILLIC_GREEK = ([DEJAVU, LIB_SERIF, NOTO_SANS, FREE_SERIF], NOTO_SANS_BOLD)
+FONTS = {
+    'latin': LATIN, 'cyrillic': CYRILLIC_GREEK, 'greek': CYRILLIC_GREEK,
+    'hans': ([DROID, WQY], DROID), 'hant': ([DROID, WQY], DROID),
+    'japanese': ([DROID, IPA_MINCHO, IPA_GOTHIC], DROID),
+    'korean': ([NANUM, UNBATANG, NANUM_MYEONGJO], NANUM_BOLD),
+    'arabic': ([ARABIC, NASKH], ARABIC_BOLD), 'hebrew': ([HEBREW, FREE_SERIF], HEBREW_BOLD),
+    'devanagari': ([DEVANAGARI, FREE_SERIF], DEVANAGARI_BOLD),
+    'thai': ([THAI, LOOPED_THAI], THAI_BOLD),
+}
+
+# Text of our own: a heading and four lines of prose per language.
+TEXTS = {
+    'en': ('latin', 'Notes from the Valley', [
+        'The old bridge over the river was closed', 'for repairs during most of the summer,',
+        'so the farmers drove their carts around', 'through the village and the long hill road.']),
+    'de': ('latin', 'Über den Winter', [
+        'Im Dezember schneite es so stark, dass', 'die Straßen tagelang gesperrt blieben.',
+        'Die Kinder bauten große Schneemänner', 'und tranken danach heißen Kakao in der Küche.']),
+    'fr': ('latin', 'Le marché du samedi', [
+        'Chaque samedi, les habitants du quartier', 'se retrouvent au marché près de l’église',
+        'pour acheter des légumes frais, du pain', 'et quelques fleurs pour décorer la maison.']),
+    'es': ('latin', 'Un viaje al norte', [
+        'El verano pasado viajamos en tren hasta', 'una pequeña ciudad junto al mar, donde',
+        'comimos pescado fresco cada día y los', 'niños aprendieron a nadar en la bahía.']),
+    'pt': ('latin', 'A casa da avó', [
+        'A casa da minha avó ficava no alto de', 'uma colina, cercada de laranjeiras e de',
+        'um jardim onde as galinhas corriam à', 'vontade enquanto ela preparava o almoço.']),
+    'it': ('latin', 'La bottega in piazza', [
+        'In piazza c’era una piccola bottega dove', 'il fornaio vendeva pane caldo e biscotti,',
+        'e ogni mattina i bambini si fermavano lì', 'prima di andare a scuola con gli amici.']),
+    'nl': ('latin', 'Fietsen langs het kanaal', [
+        'Op zondag fietsen we vaak langs het kanaal', 'naar het dorp van mijn grootouders, waar',
+        'we koffie drinken met appeltaart en daarna', 'samen een wandeling maken door de polder.']),
+    'pl': ('latin', 'Wieczór nad jeziorem', [
+        'Wieczorem usiedliśmy na drewnianym pomoście', 'i patrzyliśmy, jak słońce zachodzi za lasem.',
+        'Żaby rechotały w trzcinach, a ciepły wiatr', 'niósł zapach świeżo skoszonej łąki.']),
+    'cs': ('latin', 'Cesta do hor', [
+        'Během prázdnin jsme jeli vlakem do hor,', 'kde jsme každý den chodili na dlouhé túry.',
+        'Večer jsme seděli u ohně, opékali buřty', 'a poslouchali, jak děda vypráví příběhy.']),
+    'tr': ('latin', 'Deniz kenarında bir gün', [
+        'Sabah erkenden kalkıp sahile indik ve', 'balıkçıların ağlarını topladığını izledik.',
+        'Öğle yemeğinde ızgara balık yedik, sonra', 'çocuklar kumdan şatolar yapıp güneşlendi.']),
+    'vi': ('latin', 'Chợ nổi buổi sáng', [
+        'Sáng sớm, chúng tôi đi thuyền ra chợ nổi', 'để mua trái cây tươi và uống cà phê sữa.',
+        'Những người bán hàng rao to trên sông,', 'còn trẻ em thì vẫy tay chào khách du lịch.']),
+    'ru': ('cyrillic', 'Зима в деревне', [
+        'Зимой в деревне было тихо и холодно,', 'дети катались на санках с высокой горы,',
+        'а старики сидели у печки и пили чай', 'с вареньем, вспоминая прошлые годы.']),
+    'uk': ('cyrillic', 'Осінь у саду', [
+        'Восени ми збирали яблука та груші', 'у бабусиному саду біля старої хати,',
+        'а ввечері пекли пиріжки з вишнями', 'і слухали, як шумить дощ за вікном.']),
+    'el': ('greek', 'Καλοκαίρι στο χωριό', [
+        'Το καλοκαίρι πηγαίναμε στο χωριό,', 'όπου η γιαγιά μας έφτιαχνε γλυκά',
+        'και ο παππούς μας έλεγε ιστορίες', 'για τη θάλασσα και τους ψαράδες.']),
+    'zh': ('hans', '周末的公园', [
+        '星期天早上天气很好，我们带着孩子', '去附近的公园散步，看见很多老人',
+        '在湖边打太极拳，还有人在唱歌跳舞，', '晚上回家以后大家都觉得很开心。']),
+    'zh_tw': ('hant', '週末的公園', [
+        '星期天早上天氣很好，我們帶著孩子', '去附近的公園散步，看見很多老人',
+        '在湖邊打太極拳，還有人在唱歌跳舞，', '晚上回家以後大家都覺得很開心。']),
+    'ja': ('japanese', '週末の公園', [
+        '日曜日の朝は天気がよかったので、', '子どもたちと近くの公園へ散歩に行きました。',
+        '池のそばでは多くの人が体操をしていて、', '帰り道に小さな店でパンを買いました。']),
+    'ko': ('korean', '주말의 공원', [
+        '일요일 아침에는 날씨가 좋아서', '아이들과 함께 가까운 공원에 갔습니다.',
+        '호숫가에서는 많은 사람들이 운동을 하고', '돌아오는 길에 작은 가게에서 빵을 샀습니다.']),
+    'ar': ('arabic', 'يوم في السوق', [
+        'ذهبنا صباح يوم الجمعة إلى السوق القديم', 'واشترينا الخبز والفواكه والخضار الطازجة',
+        'ثم جلسنا في مقهى صغير نشرب الشاي', 'ونتحدث مع الأصدقاء حتى وقت الظهيرة']),
+    'he': ('hebrew', 'יום בשוק', [
+        'ביום שישי בבוקר הלכנו לשוק הישן', 'וקנינו לחם טרי ופירות וירקות',
+        'אחר כך ישבנו בבית קפה קטן ושתינו', 'תה עם חברים עד שעות הצהריים']),
+    'hi': ('devanagari', 'गाँव की सुबह', [
+        'सुबह होते ही गाँव के लोग खेतों की ओर', 'चल पड़ते हैं और बच्चे स्कूल जाने की',
+        'तैयारी करते हैं, जबकि दादी आँगन में', 'बैठकर सबके लिए गरम चाय बनाती हैं।']),
+    'th': ('thai', 'ตลาดเช้า', [
+        'ทุกเช้าวันเสาร์ชาวบ้านจะไปตลาด', 'เพื่อซื้อผักผลไม้และขนมสดใหม่',
+        'แม่ค้าหลายคนยิ้มทักทายลูกค้า', 'แล้วเด็กๆก็วิ่งเล่นอยู่ใกล้ร้าน']),
+}
+
+MIXED = [
+    ('Reading list for the spring term', DEJAVU),
+    ('Война и мир — Лев Толстой', DEJAVU),
+    ('紅樓夢 和 西遊記 是 中国 古典 小说', DROID),
+    ('ノルウェイの森 村上春樹', DROID),
+    ('Η Οδύσσεια του Ομήρου', DEJAVU),
+    ('and two more titles from the library.', DEJAVU),
+]
+
+DIALOGS = {
+    'en': ['Settings', 'Show hidden files', 'Close windows on exit', 'Language', 'Apply'],
+    'de': ['Einstellungen', 'Versteckte Dateien anzeigen', 'Fenster beim Schließen', 'Größe ändern', 'Übernehmen'],
+    'fr': ['Paramètres', 'Afficher les fichiers cachés', 'Fermer les fenêtres', 'Langue', 'Appliquer'],
+    'ru': ['Настройки', 'Показывать скрытые файлы', 'Закрывать окна при выходе', 'Язык', 'Применить'],
+    'zh': ['设置', '显示隐藏文件', '退出时关闭窗口', '语言', '应用'],
+    'ja': ['設定', '隠しファイルを表示する', '終了時にウィンドウを閉じる', '言語', '適用'],
+    'ko': ['설정', '숨김 파일 보기', '종료할 때 창 닫기', '언어', '적용'],
+}
+DIALOG_FONTS = {'latin': DEJAVU, 'cyrillic': DEJAVU, 'hans': DROID, 'japanese': DROID,
+                'korean': NANUM}
+
+
+def font_at(path, size):
+    return ImageFont.truetype(path, size)
+
+
+def direction(script):
+    return 'rtl' if script in ('arabic', 'hebrew') else None
+
+
+def draw_lines(rows, ink=0, paper=255):
+    """rows: (text, font, script); one line each, spaced by 1.6 times its size."""
+    margin = 24
+    heights = [int(font.size * 1.6) for _, font, _ in rows]
+    width = max(int(font.getlength(text, direction=direction(script))) for text, font, script in rows)
+    picture = Image.new('L', (width + 2 * margin, sum(heights) + 2 * margin), paper)
+    draw = ImageDraw.Draw(picture)
+    top = margin
+    for (text, font, script), height in zip(rows, heights):
+        rtl = direction(script)
+        x = margin + (width - int(font.getlength(text, direction=rtl)) if rtl else 0)
+        draw.text((x, top), text, font=font, fill=ink, direction=rtl)
+        top += height
+    return picture
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    listing = []
+
+    def save(name, picture, lines, split, language, font, size, kind):
+        picture.save(os.path.join(out, name + '.png'), optimize=True)
+        with open(os.path.join(out, name + '.txt'), 'w', encoding='utf-8') as text:
+            text.write('\n'.join(lines) + '\n')
+        listing.append('\t'.join([name, split, language, os.path.basename(font), str(size), kind]))
+
+    for language, (script, heading, prose) in TEXTS.items():
+        fonts, bold = FONTS[script]
+        tuned, reported = fonts[0], fonts[1:]
+        for size in (16, 28):
+            rows = [(line, font_at(tuned, size), script) for line in prose]
+            save('%s_tune_%d' % (language, size), draw_lines(rows), prose, 'tune', language, tuned,
+                 size, 'page')
+        for font in reported:
+            for size in (13, 20, 32):
+                rows = [(line, font_at(font, size), script) for line in prose]
+                save('%s_%s_%d' % (language, os.path.basename(font).split('.')[0], size),
+                     draw_lines(rows), prose, 'report', language, font, size, 'page')
+        font = reported[0]
+        rows = [(line, font_at(font, 24), script) for line in prose]
+        save('%s_dark_24' % language, draw_lines(rows, ink=235, paper=30), prose, 'report',
+             language, font, 24, 'dark')
+        rows = [(heading, font_at(bold, 32), script)] + [(line, font_at(font, 20), script)
+                                                          for line in prose]
+        save('%s_heading_20' % language, draw_lines(rows), [heading] + prose, 'report', language,
+             font, 20, 'heading')
+
+    for size, split in ((28, 'tune'), (20, 'report')):
+        rows = [(text, font_at(font, size), 'latin') for text, font in MIXED]
+        save('mixed_%d' % size, draw_lines(rows), [text for text, _ in MIXED], split, 'mixed',
+             DEJAVU, size, 'mixed')
+
+    for language, labels in DIALOGS.items():
+        script = TEXTS[language][0]
+        font = DIALOG_FONTS[script]
+        rows = [(label, font_at(font, 13), script) for label in labels]
+        save('%s_dialog_13' % language, draw_lines(rows, ink=20, paper=240), labels, 'report',
+             language, font, 13, 'dialog')
+
+    with open(os.path.join(out, 'pages.tsv'), 'w', encoding='utf-8') as table:
+        table.write('\n'.join(listing) + '\n')
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,106 @@
+#!/usr/bin/python3
+"""Character error rate and processor time per language on the drawn language pages.
+
+    /usr/bin/python3 bench/glyphscan/language_pages.py GLYPHSCAN [--jobs N] [--only PATTERN]
+        [--split tune|report] [--texts]
+
+Draws the pages (draw_language_pages.py) into a scratch folder, then reads each one with
+GLYPHSCAN and with `tesseract -l <the page's language model>` (OMP_THREAD_LIMIT=1), each
+pinned to one core with taskset (job i on core i). Scoring as languages.py: NFKC, white space
+folded, left out for Chinese, Japanese, Korean and Thai. Prints one row per picture, then per
+language and split the mean CER of both and the ratio of their summed processor times.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from languages import edits, normalise, text_of  # noqa: E402
+
+DRAW = os.path.join(HERE, 'draw_language_pages.py')
+# The right model for each language: its language data (Debian tesseract-ocr-<lang>).
+MODELS = {'en': 'eng', 'de': 'deu', 'fr': 'fra', 'es': 'spa', 'pt': 'por', 'it': 'ita',
+          'nl': 'nld', 'pl': 'pol', 'cs': 'ces', 'tr': 'tur', 'vi': 'vie', 'ru': 'rus',
+          'uk': 'ukr', 'el': 'ell', 'zh': 'chi_sim', 'zh_tw': 'chi_tra', 'ja': 'jpn',
+          'ko': 'kor', 'ar': 'ara', 'he': 'heb', 'hi': 'hin', 'th': 'tha',
+          'mixed': 'eng+rus+chi_tra+jpn+ell'}
+NO_SPACES = {'zh', 'zh_tw', 'ja', 'ko', 'th'}
+
+
+def cer(truth, seen, language):
+    key = 'zh' if language in NO_SPACES else 'en'
+    expected = normalise(truth, key)
+    return edits(expected, normalise(seen, key)) / max(1, len(expected))
+
+
+def run_one(glyphscan, folder, row, core):
+    name, split, language = row[0], row[1], row[2]
+    path = os.path.join(folder, name + '.png')
+    truth = open(os.path.join(folder, name + '.txt'), encoding='utf-8').read()
+    env = dict(os.environ, OMP_THREAD_LIMIT='1')
+    results = []
+    for command in ([glyphscan, path], ['tesseract', path, '-', '-l', MODELS[language]]):
+        start = time.monotonic()
+        process = subprocess.Popen(['taskset', '-c', str(core)] + command,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+        stdout = process.stdout.read()
+        _, _, usage = os.wait4(process.pid, 0)
+        wall = time.monotonic() - start
+        text = text_of(stdout.decode('utf-8', 'replace'))
+        results.append((cer(truth, text, language), usage.ru_utime + usage.ru_stime, wall, text))
+    return row, results
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('glyphscan')
+    parser.add_argument('--jobs', type=int, default=3)
+    parser.add_argument('--only', default='', help='a pattern the picture names must match')
+    parser.add_argument('--split', default='', help='tune or report: that split alone')
+    parser.add_argument('--texts', action='store_true', help='print what glyphscan read')
+    options = parser.parse_args()
+    with tempfile.TemporaryDirectory() as scratch:
+        subprocess.run(['/usr/bin/python3', DRAW, scratch], check=True)
+        rows = [line.rstrip('\n').split('\t')
+                for line in open(os.path.join(scratch, 'pages.tsv'), encoding='utf-8')]
+        rows = [row for row in rows if re.search(options.only, row[0]) and
+                (not options.split or row[1] == options.split)]
+        with ThreadPoolExecutor(options.jobs) as pool:
+            futures = [pool.submit(run_one, options.glyphscan, scratch, row, index % options.jobs)
+                       for index, row in enumerate(rows)]
+            done = [future.result() for future in futures]
+    print('picture\tsplit\tfont\tsize\tkind\tglyphscan CER\ttesseract CER\tglyphscan cpu s\t'
+          'tesseract cpu s\tglyphscan wall s\ttesseract wall s')
+    summary = {}
+    for row, ((g_cer, g_cpu, g_wall, text), (t_cer, t_cpu, t_wall, _)) in done:
+        print('%s\t%s\t%s\t%s\t%s\t%.3f\t%.3f\t%.2f\t%.2f\t%.2f\t%.2f' % (
+            row[0], row[1], row[3], row[4], row[5], g_cer, t_cer, g_cpu, t_cpu, g_wall, t_wall))
+        if options.texts:
+            print('    ' + text.replace('\n', ' | '))
+        entry = summary.setdefault((row[1], row[2]), [0, 0.0, 0.0, 0.0, 0.0])
+        entry[0] += 1
+        entry[1] += g_cer
+        entry[2] += t_cer
+        entry[3] += g_cpu
+        entry[4] += t_cpu
+    print()
+    print('split\tlanguage\tpictures\tglyphscan CER\ttesseract -l CER\tcpu ratio')
+    totals = {}
+    for (split, language), (count, g, t, gc, tc) in sorted(summary.items()):
+        print('%s\t%s\t%d\t%.3f\t%.3f\t%.2f' % (split, language, count, g / count, t / count,
+                                                gc / tc if tc else 0.0))
+        total = totals.setdefault(split, [0, 0.0, 0.0, 0.0, 0.0])
+        for index, value in enumerate((count, g, t, gc, tc)):
+            total[index] += value
+    for split, (count, g, t, gc, tc) in sorted(totals.items()):
+        print('%s\tall\t%d\t%.3f\t%.3f\t%.2f' % (split, count, g / count, t / count, gc / tc))
+
+
+if __name__ == '__main__':
+    main()

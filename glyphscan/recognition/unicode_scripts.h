@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string_view>
+
+namespace glyphscan {
+
+// The characters of a text by the Unicode blocks they lie in; undecodable bytes count as
+// `other`.
+struct ScriptCounts {
+    int han = 0;   // CJK unified ideographs and their extensions and compatibility forms
+    int kana = 0;  // hiragana, katakana and half-width katakana
+    int other = 0;
+};
+
+ScriptCounts countScripts(std::string_view utf8);
+
+// Whether a reading by the Japanese model is Chinese: at least `kFewestHanToTell` Han
+// characters and not one kana among them. Japanese prose writes a third or more of its
+// characters in kana; only a short heading or a name is all Han.
+inline constexpr int kFewestHanToTell = 8;
+bool hanWithoutKana(const ScriptCounts& counts);
+
+}  // namespace glyphscan

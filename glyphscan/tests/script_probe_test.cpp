@@ -1,0 +1,104 @@
+#include "glyphscan/recognition/script_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "glyphscan/recognition/unicode_scripts.h"
+
+namespace glyphscan {
+namespace {
+
+// A white picture with a black bar where each of `bars` lies.
+Picture withBars(int width, int height, const std::vector<PixelBox>& bars) {
+    Picture picture{
+        .width = width,
+        .height = height,
+        .pixels = std::vector<std::uint8_t>(static_cast<std::size_t>(width * height), 255)};
+    for (const PixelBox& bar : bars) {
+        for (int row = bar.top; row < bar.bottom; ++row) {
+            for (int column = bar.left; column < bar.right; ++column) {
+                picture.pixels[static_cast<std::size_t>(row * width + column)] = 0;
+            }
+        }
+    }
+    return picture;
+}
+
+int darkRows(const Picture& picture) {
+    int rows = 0;
+    for (int row = 0; row < picture.height; ++row) {
+        for (int column = 0; column < picture.width; ++column) {
+            if (picture.pixels[static_cast<std::size_t>(row * picture.width + column)] < 128) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+TEST(ScriptProbe, EnlargesEveryLineToOneHeightOnThePicturesBackground) {
+    // A 12 px and a 24 px line: each of their boxes, with a quarter of its height around, is
+    // scaled to the probe's line height, so both bars come out two thirds of it high.
+    const std::vector<PixelBox> lines = {{.left = 10, .top = 10, .right = 70, .bottom = 22},
+                                         {.left = 10, .top = 40, .right = 130, .bottom = 64}};
+    const Picture picture = withBars(200, 100, lines);
+    const auto probe = scriptProbe(picture, lines);
+    ASSERT_TRUE(probe.has_value());
+    const int gap = kProbeLineHeight / 2;
+    EXPECT_EQ(probe->height, 2 * kProbeLineHeight + 3 * gap);
+    EXPECT_NEAR(darkRows(*probe), 2 * (2 * kProbeLineHeight / 3), 4);
+    // Both lines are 5 times their height long, margins aside: the widest sets the width.
+    EXPECT_NEAR(probe->width, 2 * gap + kProbeLineHeight * (120 + 12) / 36, 2);
+    EXPECT_EQ(probe->pixels.front(), 255);
+}
+
+TEST(ScriptProbe, KeepsTheWidestLinesInTheirOrderAndSkipsEmptyOnes) {
+    std::vector<PixelBox> lines;
+    for (int index = 0; index < kProbeLines + 3; ++index) {
+        lines.push_back(
+            {.left = 0, .top = index * 10, .right = 10 + index, .bottom = index * 10 + 8});
+    }
+    lines.push_back({.left = 500, .top = 0, .right = 600, .bottom = 10});  // outside
+    const Picture picture = withBars(100, 200, {});
+    const auto probe = scriptProbe(picture, lines);
+    ASSERT_TRUE(probe.has_value());
+    const int gap = kProbeLineHeight / 2;
+    EXPECT_EQ(probe->height, kProbeLines * kProbeLineHeight + (kProbeLines + 1) * gap);
+    EXPECT_FALSE(scriptProbe(picture, std::vector<PixelBox>{lines.back()}).has_value());
+}
+
+TEST(ScaledPicture, InterpolatesBetweenNeighbours) {
+    const Picture picture{.width = 2, .height = 1, .pixels = {0, 200}};
+    const Picture scaled = scaledPicture(picture, 4, 2);
+    EXPECT_EQ(scaled.pixels, (std::vector<std::uint8_t>{0, 50, 150, 200, 0, 50, 150, 200}));
+}
+
+TEST(UnicodeScripts, CountsHanAndKanaByCharacter) {
+    struct Case {
+        const char* text;
+        int han;
+        int kana;
+        int other;
+        bool chinese;
+    };
+    const Case cases[] = {
+        {"星期天早上天气很好我们", 11, 0, 0, true},
+        {"今朝は早く起きて駅まで歩きました", 6, 10, 0, false},
+        {"ノルウェイの森", 1, 6, 0, false},
+        {"今天 早上", 4, 0, 0, false},  // too few to tell
+        {"Über 12", 0, 0, 6, false},
+        {"\xE6\x98", 0, 0, 1, false},  // a character cut short
+    };
+    for (const Case& example : cases) {
+        const ScriptCounts counts = countScripts(example.text);
+        EXPECT_EQ(counts.han, example.han) << example.text;
+        EXPECT_EQ(counts.kana, example.kana) << example.text;
+        EXPECT_EQ(counts.other, example.other) << example.text;
+        EXPECT_EQ(hanWithoutKana(counts), example.chinese) << example.text;
+    }
+}
+
+}  // namespace
+}  // namespace glyphscan
