@@ -15,6 +15,7 @@ as JPEG and HEIC, and the same enlarged to 8000 x 6000, 48 megapixels).
 import argparse
 import hashlib
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -64,13 +65,7 @@ def measured(command, cores):
                 'peak': usage.ru_maxrss / 1024, 'threads': most_threads, 'output': output.read()}
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument('build', nargs='?', default='build')
-    parser.add_argument('--sets', default='screenshots_light,screenshots_dark,photo_receipts,'
-                                          'receipts_sroie,docs_tesseract,phone')
-    parser.add_argument('--cores', default='1,2,4,all')
-    arguments = parser.parse_args()
+def measure(arguments, scratch):
     glyphscan = os.path.realpath(os.path.join(arguments.build, 'glyphscan', 'glyphscan'))
     if not os.access(glyphscan, os.X_OK):
         sys.exit(f'no {glyphscan}: build first')
@@ -78,7 +73,6 @@ def main():
     counts = [available if c == 'all' else int(c) for c in arguments.cores.split(',')]
     counts = [c for c in dict.fromkeys(counts) if c <= available]
 
-    scratch = tempfile.mkdtemp(prefix='glyphscan-cores-')
     own = os.path.join(scratch, 'own')
     sets = {}
     wanted = arguments.sets.split(',')
@@ -127,6 +121,20 @@ def main():
                   f'{wall / their_wall:.2f} | {cpu:.2f} | {cpu / alone["cpu"]:.2f} | '
                   f'{max(r["peak"] for r in ours):.0f} | {max(r["threads"] for r in ours)} | '
                   f'{"yes" if digests == alone["digests"] else "NO"} |', flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('build', nargs='?', default='build')
+    parser.add_argument('--sets', default='screenshots_light,screenshots_dark,photo_receipts,'
+                                          'receipts_sroie,docs_tesseract,phone')
+    parser.add_argument('--cores', default='1,2,4,all')
+    arguments = parser.parse_args()
+    scratch = tempfile.mkdtemp(prefix='glyphscan-cores-')
+    try:
+        measure(arguments, scratch)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
 
 
 if __name__ == '__main__':

@@ -53,7 +53,7 @@ TEST(TextStandsOnEnd, ClearlyLongRegionsVoteByTheirLength) {
         listing.push_back(boxLine(10, 10 + row * 30, 400, 30 + row * 30));
     }
     EXPECT_FALSE(textStandsOnEnd(listing));
-    // Blocks no longer than three times their thickness have no say.
+    // Blocks at most three times as long as they are thick have no say.
     EXPECT_FALSE(textStandsOnEnd({boxLine(0, 0, 100, 250)}));
     EXPECT_FALSE(textStandsOnEnd({}));
 }
