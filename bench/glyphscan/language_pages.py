@@ -1,12 +1,12 @@
 #!/usr/bin/python3
 """Character error rate and processor time per language on the drawn language pages.
 
-    /usr/bin/python3 bench/glyphscan/language_pages.py GLYPHSCAN [--jobs N] [--only PATTERN]
+    /usr/bin/python3 bench/glyphscan/language_pages.py GLYPHSCAN [--jobs N | --cores LIST] [--only PATTERN]
         [--split tune|report] [--texts]
 
 Draws the pages (draw_language_pages.py) into a scratch folder, then reads each one with
 GLYPHSCAN and with `tesseract -l <the page's language model>` (OMP_THREAD_LIMIT=1), each
-pinned to one core with taskset (job i on core i). Scoring as languages.py: NFKC, white space
+pinned to one core with taskset (job i on core i, or on the i-th of --cores). Scoring as languages.py: NFKC, white space
 folded, left out for Chinese, Japanese, Korean and Thai. Prints one row per picture, then per
 language and split the mean CER of both and the ratio of their summed processor times.
 """
@@ -61,10 +61,15 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('glyphscan')
     parser.add_argument('--jobs', type=int, default=3)
+    parser.add_argument('--cores', default='',
+                        help='comma-separated cores to pin the jobs to (default 0 to jobs - 1)')
     parser.add_argument('--only', default='', help='a pattern the picture names must match')
     parser.add_argument('--split', default='', help='tune or report: that split alone')
     parser.add_argument('--texts', action='store_true', help='print what glyphscan read')
     options = parser.parse_args()
+    cores = [int(core) for core in options.cores.split(',')] if options.cores else \
+        list(range(options.jobs))
+    options.jobs = len(cores)
     with tempfile.TemporaryDirectory() as scratch:
         subprocess.run(['/usr/bin/python3', DRAW, scratch], check=True)
         rows = [line.rstrip('\n').split('\t')
@@ -72,7 +77,7 @@ def main():
         rows = [row for row in rows if re.search(options.only, row[0]) and
                 (not options.split or row[1] == options.split)]
         with ThreadPoolExecutor(options.jobs) as pool:
-            futures = [pool.submit(run_one, options.glyphscan, scratch, row, index % options.jobs)
+            futures = [pool.submit(run_one, options.glyphscan, scratch, row, cores[index % len(cores)])
                        for index, row in enumerate(rows)]
             done = [future.result() for future in futures]
     print('picture\tsplit\tfont\tsize\tkind\tglyphscan CER\ttesseract CER\tglyphscan cpu s\t'

@@ -59,6 +59,14 @@ TextCandidate joinedCandidate(const std::vector<TextObservation>& observations) 
 // A line read with this confidence or more by a model is taken for text it knows.
 constexpr float kSureLineReading = 0.8f;
 
+// A model that reads a probe with this confidence or more knows its script: on the tuning
+// pages, a single script's model reads its probe at 0.83 to 0.96, a wrong one at 0.34 at most;
+// on the Hebrew fixture the Thai model reads the probe at 0.64.
+constexpr double kSureOnProbe = 0.7;
+// The base model reads a probe of Latin text this much more surely than a model of another
+// script: receipts taken for Cyrillic, 0.19 and 0.32 ahead.
+constexpr double kClearlySurer = 0.15;
+
 bool isJapaneseModel(std::string_view name) {
     return name == "Japanese" || name == "jpn";
 }
@@ -154,6 +162,9 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
             if (scriptModel && scriptOfModel(scriptModel->name) == "Han") {
                 scriptModel = hanVariant(sample, *scriptModel);
             }
+            if (scriptModel && scriptOfModel(scriptModel->name) == "Latin") {
+                scriptModel = latinLanguageModel(best, *scriptModel);
+            }
             best = readAgain(toRead, settings, std::move(best), turn, scriptModel);
         }
         if (best.turn == QuarterTurn::none) {
@@ -238,18 +249,34 @@ std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
     if (candidates.size() == 1 && scriptOfModel(candidates.front().name) == "Latin") {
         return candidates.front();
     }
+    const ReadingModel base = readingModel(kBaseModel);
+    // The base model's reading of the probe, read once.
+    std::optional<Result<std::vector<TextObservation>, RecognitionError>> byBase;
+    const auto readProbe = [&](const ReadingModel& model) {
+        if (model != base) {
+            return reader_.readPage(probe, readingRequest(model, settings));
+        }
+        if (!byBase) {
+            byBase = reader_.readPage(probe, readingRequest(base, settings));
+        }
+        return *byBase;
+    };
     std::optional<ReadingModel> best;
     ReadingSummary bestSummary;
     bool widened = candidates.size() > 1;
     std::size_t widenedFrom = candidates.size();
     for (std::size_t index = 0; index < candidates.size(); ++index) {
         // Once widened, the first model that reads the probe surely ends the search: each
-        // further one costs a model load (receipts are often taken for Cyrillic).
-        if (index > widenedFrom && bestSummary.confidence >= kSureLineReading) {
+        // further one costs a model load.
+        if (index > widenedFrom && bestSummary.confidence >= kSureOnProbe) {
             break;
         }
         const ReadingModel model = candidates[index];
-        auto sample = reader_.readPage(probe, readingRequest(model, settings));
+        // The Latin script is read on the probe by the base model, which is loaded already:
+        // the Latin model's data is twenty times larger, and which Latin language the text
+        // is in is told from the words afterwards (see latinLanguageModel).
+        const bool latin = scriptOfModel(model.name) == "Latin";
+        auto sample = readProbe(latin ? base : model);
         if (!sample.hasValue()) {
             continue;
         }
@@ -272,9 +299,21 @@ std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
         }
         // The detection names one script with confidence and yet takes Hebrew for Thai or
         // Turkish for Cyrillic: a model of another script than Latin that reads the probe
-        // unsurely has every other script's model compared with it.
-        if (index + 1 == candidates.size() && !widened && scriptOfModel(model.name) != "Latin" &&
-            bestSummary.confidence < kSureLineReading) {
+        // unsurely has every other script's model compared with it, unless the base model
+        // reads the probe clearly more surely. Then the text is Latin (receipts in capitals
+        // are often taken for Cyrillic): no script model, the English reading stays and is
+        // read in its language (see readInItsLanguage). Both models read text of a script they
+        // do not know about equally unsurely (a Hebrew heading: Arabic 0.34, English 0.36).
+        if (index + 1 == candidates.size() && !widened && !latin &&
+            bestSummary.confidence < kSureOnProbe) {
+            auto byBaseModel = readProbe(base);
+            if (byBaseModel.hasValue()) {
+                const ReadingSummary baseSummary = summarizeReading(byBaseModel.value());
+                if (baseSummary.characters > 0 &&
+                    baseSummary.confidence >= bestSummary.confidence + kClearlySurer) {
+                    return std::nullopt;
+                }
+            }
             widened = true;
             widenedFrom = candidates.size();
             for (ReadingModel& other : scriptCandidates("", installedModels_)) {
@@ -285,6 +324,22 @@ std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
         }
     }
     return best;
+}
+
+ReadingModel AutomaticLanguageRecognizer::latinLanguageModel(const Reading& english,
+                                                             const ReadingModel& chosen) {
+    if (english.model != kBaseModel) {
+        return chosen;
+    }
+    const std::optional<IdentifiedLanguage> language =
+        languageIdentifier_.identify(joinedCandidate(english.observations).text);
+    if (!language || !language->reliable) {
+        return chosen;
+    }
+    const std::optional<ReadingModel> model =
+        installedModelForLanguage(language->code, installedModels_);
+    return model && model->name != kBaseModel && scriptOfModel(model->name) == "Latin" ? *model
+                                                                                       : chosen;
 }
 
 AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readAgain(

@@ -99,11 +99,16 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     ReadingModel hanVariant(const std::vector<Picture>& sample, const ReadingModel& chosen);
     // Of the candidates, the one that reads the probe as a page with the highest
     // length-weighted confidence; a single candidate of a script other than Latin that reads it
-    // with a confidence under 0.8 is compared with every installed script model. std::nullopt when
-    // none reads it.
+    // with a confidence under 0.8, and less surely than the base model, is compared with every
+    // installed script model. std::nullopt when none reads it.
     std::optional<ReadingModel> bestOnProbe(const Picture& probe,
                                             const RecognitionSettings& settings,
                                             std::vector<ReadingModel> candidates);
+    // The model of the Latin language the English reading's text is in, where the language
+    // identifier is sure of one and it is installed: its data holds the language's letters and
+    // words, and loads in a fraction of the Latin model's time and memory. `chosen` otherwise,
+    // or when the text is English.
+    ReadingModel latinLanguageModel(const Reading& english, const ReadingModel& chosen);
     Reading readAgain(PictureToRead& upright, const RecognitionSettings& settings, Reading best,
                       QuarterTurn turn, const std::optional<ReadingModel>& scriptModel);
     // An English model's reading of `target` read again with the model of the language its

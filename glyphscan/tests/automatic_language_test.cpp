@@ -550,6 +550,9 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
     const OrientationAndScript unsureCyrillic{.script = "Cyrillic", .scriptConfidence = 0.02f};
     const OrientationAndScript japanese{.script = "Japanese", .scriptConfidence = 1.0f};
     const OrientationAndScript unsureJapanese{.script = "Japanese", .scriptConfidence = 0.02f};
+    const OrientationAndScript thai{.script = "Thai", .scriptConfidence = 0.8f};
+    // Capitals and figures: few dictionary words, read surely.
+    const TextObservation kReceipt = line("TOTAL RM 12.50 TQ", 0.88f, 3, 1, 1);
     const IdentifiedLanguage spanish{.code = "es", .reliable = true};
     const std::set<std::string> all = {"eng", "Latin", "spa", "Cyrillic", "HanS", "Japanese"};
     struct Case {
@@ -591,15 +594,54 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          kJapanese,
          {"eng", "HanS (page)", "Japanese (page)", "Japanese", "Japanese (page)"},
          kJapanese.candidates[0].text},
-        {"a sure guess that reads the probe unsurely is compared with every script",
+        {"a sure guess that reads the probe unsurely, as unsurely as the English model, is "
+         "compared with every script, Latin read by the English model once",
          {kGarbage},
          std::nullopt,
-         OrientationAndScript{.script = "Thai", .scriptConfidence = 0.8f},
+         thai,
          std::nullopt,
-         {"eng", "Thai", "Hebrew"},
+         {"eng", "Latin", "Thai", "Hebrew"},
          kJapanese,
-         {"eng", "Thai (page)", "Hebrew (page)", "Hebrew", "Hebrew (page)"},
+         {"eng", "Thai (page)", "eng (page)", "Hebrew (page)", "Hebrew", "Hebrew (page)"},
          "ביום שישי בבוקר"},
+        {"a sure guess that reads the probe unsurely where the English model reads it surely: "
+         "Latin text, the English reading stays and no other model is loaded",
+         {kReceipt},
+         std::nullopt,
+         thai,
+         std::nullopt,
+         {"eng", "Latin", "Thai", "Hebrew"},
+         kJapanese,
+         {"eng", "Thai (page)", "eng (page)"},
+         kReceipt.candidates[0].text},
+        {"a guess that reads the probe surely, if not as surely as a line, is not widened",
+         {kGarbage},
+         std::nullopt,
+         OrientationAndScript{.script = "Greek", .scriptConfidence = 2.0f},
+         std::nullopt,
+         {"eng", "Greek", "Hebrew"},
+         kJapanese,
+         {"eng", "Greek (page)", "Greek", "Greek (page)"},
+         "Το καλοκαίρι πηγαίναμε"},
+        {"Latin text whose English reading does not stand is read with its language's model, "
+         "not the Latin script's",
+         {kGermanAsEnglish},
+         latin,
+         latin,
+         IdentifiedLanguage{.code = "de", .reliable = true},
+         {"eng", "Latin", "deu"},
+         kJapanese,
+         {"eng", "deu", "deu (page)"},
+         kGermanAsLatin.candidates[0].text},
+        {"and with the Latin model where the language is English or not known",
+         {kGermanAsEnglish},
+         latin,
+         latin,
+         IdentifiedLanguage{.code = "de", .reliable = false},
+         {"eng", "Latin", "deu"},
+         kJapanese,
+         {"eng", "Latin", "Latin (page)"},
+         kSpanish.candidates[0].text},
         {"an unsure guess where the English model read something is not",
          {kRussianAsEnglish},
          std::nullopt,
@@ -720,6 +762,8 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
         reader.readings["Thai"] = {line("ภา ฬา ฯ ภา า", 0.55f, 1, 1, 1)};
         reader.readings["Hebrew"] = {line("ביום שישי בבוקר", 0.92f, 3, 0, 0)};
         reader.readings["Latin"] = {kSpanish};
+        reader.readings["deu"] = {kGermanAsLatin};
+        reader.readings["Greek"] = {line("Το καλοκαίρι πηγαίναμε", 0.75f, 3, 3, 2)};
         ProbeDetector detector;
         detector.stored = example.stored;
         detector.probe = example.probe;
