@@ -12,6 +12,7 @@ its figures are reported on.
   settings dialogs and lists of software with short names, at 1x (11-16 px text) and 2x, light
   and dark.
 - layout_tilted: printed pages and tables tilted -15 to +15 degrees.
+- layout_upright: the same pages and tables as layout_tilted, upright.
 - layout_photos: the screens and pages as a phone photographs them (perspective, uneven light,
   blur, noise, JPEG quality 60-80).
 - layout_turned: screens, pages and photos stored turned by 90, 180 or 270 degrees.
@@ -240,6 +241,13 @@ def main():
             degrees += rng.uniform(-0.8, 0.8)
             document = tilted(rng, degrees)
             drawn.save(os.path.join(output, f'layout_tilted_{half}'), f'{index:02d}_{degrees:+.1f}',
+                       document.image, document.lines, optimize=True)
+            # The same page upright, drawn from the same draws: the order a tilted page must
+            # be read in is the one its upright twin is read in.
+            rng = random.Random(f'tilted-{half}-{index}')
+            rng.uniform(-0.8, 0.8)
+            document = tilted(rng, 0.0)
+            drawn.save(os.path.join(output, f'layout_upright_{half}'), f'{index:02d}',
                        document.image, document.lines, optimize=True)
         for index in range(8):
             rng = random.Random(f'photo-{half}-{index}')

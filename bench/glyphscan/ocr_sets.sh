@@ -8,7 +8,8 @@
 # <build>/bench/ocr_sets (redrawn when the script changes): screenshots_light,
 # screenshots_dark, photo_pages, photo_receipts, photo_screens; and the layout sets drawn by
 # make_layout_sets.py into <build>/bench/layout_sets, each in a half to tune on (*_tune) and a
-# half to report (*_held): layout_screens, layout_tilted, layout_photos, layout_turned.
+# half to report (*_held): layout_screens, layout_tilted (and its upright twin layout_upright),
+# layout_photos, layout_turned.
 # Environment knobs: SETS (comma-separated names, default all), TOOLS (default
 # "glyphscan tesseract"), SAVE (folder for every hypothesis text, <tool>/<set>/<stem>.txt),
 # CHECKS=0 (skip the two size checks), SHARED (the shared folder, default ../shared).
@@ -45,7 +46,7 @@ fi
 public_sets=(docs_tesseract docs_scribe receipts_sroie photos_mmocr scenes_icdar15_train)
 own_sets=(screenshots_light screenshots_dark photo_pages photo_receipts photo_screens)
 layout_sets=()
-for kind in screens tilted photos turned; do
+for kind in screens tilted upright photos turned; do
   layout_sets+=("layout_${kind}_tune" "layout_${kind}_held")
 done
 IFS=, read -r -a wanted <<<"${SETS:-$(IFS=,; echo "${public_sets[*]},${own_sets[*]},${layout_sets[*]}")}"
@@ -53,7 +54,7 @@ read -r -a tools <<<"${TOOLS:-glyphscan tesseract}"
 
 declare -A goal=([docs_tesseract]='<= 0.08' [docs_scribe]='<= 0.28' [receipts_sroie]='<= 0.09'
   [photos_mmocr]='<= 0.45' [scenes_icdar15_train]='<= 0.45' [layout_screens_held]='<= 0.05'
-  [layout_tilted_held]='as upright' [layout_photos_held]='<= tess/2' [layout_turned_held]='<= 0.10'
+  [layout_tilted_held]='as upright' [layout_upright_held]='-' [layout_photos_held]='<= tess/2' [layout_turned_held]='<= 0.10'
   [screenshots_light]='<= 0.07' [screenshots_dark]='<= 0.07'
   [photo_pages]='<= tess/2' [photo_receipts]='-' [photo_screens]='-')
 

@@ -71,6 +71,13 @@ bool isJapaneseModel(std::string_view name) {
     return name == "Japanese" || name == "jpn";
 }
 
+// Whether the lines' turns, set by a classifier and a recogniser trained on Latin and Chinese
+// text, are left for the model to check: a model of another script, which they do not know.
+bool turnsUnchecked(std::string_view model) {
+    const std::string_view script = scriptOfModel(model);
+    return script != "Latin" && script != "Han";
+}
+
 // Lines that stand on end, taller than this times their width: text stored sideways, which an
 // engine may read line by line, but in the wrong order.
 constexpr double kStandingLine = 1.5;
@@ -192,7 +199,22 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
             return target.lines.error();
         }
         if (target.lines.value().path == ReadingPath::lines) {
-            return reader_.readLines(target.picture, target.lines.value(), settings, model);
+            auto upright = reader_.readLines(target.picture, target.lines.value(), settings, model);
+            if (!upright.hasValue() || target.lines.value().asDetected.empty() ||
+                !turnsUnchecked(model.name)) {
+                return upright;
+            }
+            // The model of the script checks the turns: its reading of the lines as they
+            // were found replaces the upright one when it reads better.
+            PictureLines asDetected = target.lines.value();
+            asDetected.lines = std::move(asDetected.asDetected);
+            asDetected.asDetected.clear();
+            auto found = reader_.readLines(target.picture, asDetected, settings, model);
+            if (found.hasValue() &&
+                readsBetter(summarizeReading(found.value()), summarizeReading(upright.value()))) {
+                return found;
+            }
+            return upright;
         }
     }
     const ReadingRequest request = readingRequest(model, settings);
@@ -475,17 +497,32 @@ void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
             detected->script == "Latin" || detected->script == "Fraktur") {
             continue;
         }
-        const std::optional<ReadingModel> model =
-            installedModelForScript(detected->script, installedModels_);
-        if (!model || model->name == kBaseModel) {
-            continue;
-        }
+        // On one line the detection confuses Chinese, Japanese and Korean as it does on a
+        // picture's probe: their models are compared, as there (see bestOnProbe). The crop is
+        // read as it is stored: enlarged, Latin capitals read as Greek surely ("ΤΑΜΑΝ ΠΑΥΑ").
+        std::optional<TextCandidate> best;
         PictureToRead cropToRead = withLines(crop, settings);
-        auto again = read(cropToRead, settings, *model);
-        if (!again.hasValue()) {
+        for (const ReadingModel& model : scriptCandidates(detected->script, installedModels_)) {
+            if (model.name == kBaseModel) {
+                continue;
+            }
+            auto again = read(cropToRead, settings, model);
+            if (!again.hasValue()) {
+                continue;
+            }
+            TextCandidate joined = joinedCandidate(again.value());
+            if (isJapaneseModel(model.name) && hanWithoutKana(countScripts(joined.text)) &&
+                installedModelForScript("Han", installedModels_)) {
+                continue;
+            }
+            if (!joined.text.empty() && (!best || joined.confidence > best->confidence)) {
+                best = std::move(joined);
+            }
+        }
+        if (!best) {
             continue;
         }
-        TextCandidate joined = joinedCandidate(again.value());
+        TextCandidate joined = std::move(*best);
         const ReadingSummary reread =
             summarizeReading({TextObservation{.candidates = {joined}, .box = observation.box}});
         if (joined.confidence >= kSureLineReading && mostlyBeyondAscii(joined.text) &&

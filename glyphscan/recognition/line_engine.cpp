@@ -41,6 +41,16 @@ std::vector<TextObservation> pageObservations(const std::vector<PageLine>& page,
     return observations;
 }
 
+bool anyTurned(const std::vector<DetectedLine>& found, const std::vector<DetectedLine>& upright) {
+    const auto same = [](const DetectedLine& one, const DetectedLine& other) {
+        return std::equal(
+            one.corners.begin(), one.corners.end(), other.corners.begin(),
+            [](const PixelPoint& a, const PixelPoint& b) { return a.x == b.x && a.y == b.y; });
+    };
+    return found.size() != upright.size() ||
+           !std::equal(found.begin(), found.end(), upright.begin(), same);
+}
+
 }  // namespace
 
 LineEngine::LineEngine(ReadingStages stages, LineEngineTuning tuning)
@@ -74,6 +84,7 @@ Result<PictureLines, RecognitionError> LineEngine::detect(const Picture& picture
         .detectedLines = static_cast<int>(lines.size()),
     };
     const ReadingPath path = tuning_.forcedPath.value_or(choosePath(signals));
+    std::vector<DetectedLine> asDetected;
     if (path == ReadingPath::lines) {
         // Lines standing on end or upside down are turned upright once, for every model.
         auto upright = uprightLines(picture, lines, stages_.detector, stages_.directionClassifier,
@@ -81,9 +92,15 @@ Result<PictureLines, RecognitionError> LineEngine::detect(const Picture& picture
         if (!upright.hasValue()) {
             return upright.error();
         }
+        if (anyTurned(lines, upright.value())) {
+            asDetected = std::move(lines);
+        }
         lines = std::move(upright.value());
     }
-    return PictureLines{.lines = std::move(lines), .signals = signals, .path = path};
+    return PictureLines{.lines = std::move(lines),
+                        .signals = signals,
+                        .path = path,
+                        .asDetected = std::move(asDetected)};
 }
 
 Result<std::vector<TextObservation>, RecognitionError> LineEngine::readPage(

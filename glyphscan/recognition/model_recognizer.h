@@ -17,6 +17,11 @@ struct PictureLines {
     std::vector<DetectedLine> lines;
     PathSignals signals;
     ReadingPath path = ReadingPath::lines;
+    // The lines as the detector lay them, where setting them upright turned any of them; empty
+    // otherwise. The direction classifier and the recogniser that checks it were trained on
+    // Latin and Chinese text: a model of another script reads both (see
+    // AutomaticLanguageRecognizer::read).
+    std::vector<DetectedLine> asDetected;
 };
 
 // A recogniser that reads a picture with the model it is given, in two steps: `detect` finds

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,8 +58,10 @@ class FakeRecognizer : public ModelRecognizer {
         if (undetectable == std::make_pair(picture.width, picture.height)) {
             return RecognitionError{"the detector broke"};
         }
-        return PictureLines{
-            .lines = {boxLine(0, 0, picture.width, picture.height)}, .signals = {}, .path = path};
+        return PictureLines{.lines = {boxLine(0, 0, picture.width, picture.height)},
+                            .signals = {},
+                            .path = path,
+                            .asDetected = {}};
     }
     Result<std::vector<TextObservation>, RecognitionError> readLines(
         const Picture& picture, const PictureLines& lines, const RecognitionSettings&,
@@ -206,6 +209,74 @@ TEST(AutomaticLanguage, ReadsAgainWithTheScriptModelAndKeepsTheBetterReading) {
     result = recognizer.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, kChinese.candidates[0].text);
+}
+
+// A picture whose one line was turned over when set upright: each model reads the line turned
+// as the first of its readings and as the detector found it as the second; as a page, as
+// `pages` has it.
+class TurnedLineReader final : public ModelRecognizer {
+  public:
+    std::map<std::string, std::pair<TextObservation, TextObservation>> readings;
+    std::map<std::string, TextObservation> pages;
+    std::vector<std::string> calls;
+
+    Result<PictureLines, RecognitionError> detect(const Picture& picture,
+                                                  const RecognitionSettings&) override {
+        const DetectedLine found = boxLine(0, 0, picture.width, picture.height);
+        DetectedLine turned = found;
+        std::rotate(turned.corners.begin(), turned.corners.begin() + 2, turned.corners.end());
+        return PictureLines{
+            .lines = {turned}, .signals = {}, .path = ReadingPath::lines, .asDetected = {found}};
+    }
+    Result<std::vector<TextObservation>, RecognitionError> readLines(
+        const Picture&, const PictureLines& lines, const RecognitionSettings&,
+        const ReadingModel& model) override {
+        const bool asFound = lines.lines.at(0).corners[0].x == 0.0;
+        calls.push_back(model.name + (asFound ? " (as found)" : ""));
+        const auto& [turned, found] = readings.at(model.name);
+        return std::vector<TextObservation>{asFound ? found : turned};
+    }
+    Result<std::vector<TextObservation>, RecognitionError> readPage(
+        const Picture&, const ReadingRequest& request) override {
+        calls.push_back(request.language + " (page)");
+        return std::vector<TextObservation>{pages.at(request.language)};
+    }
+};
+
+// The direction classifier and its check know Latin and Chinese: a model of another script
+// reads the lines both as turned and as found, and the better reading is kept.
+TEST(AutomaticLanguage, AModelOfAnotherScriptChecksTheLinesTurns) {
+    const TextObservation kHebrew = line("ביום שישי בבוקר", 0.9f, 3, 1, 1);
+    const TextObservation kHebrewTurned = line("wu CL .aCrL CE", 0.5f, 3, 1, 1);
+    struct Case {
+        const char* name;
+        std::pair<TextObservation, TextObservation> hebrew;
+        std::string kept;
+    };
+    const std::vector<Case> cases = {
+        {"read better as found", {kHebrewTurned, kHebrew}, kHebrew.candidates[0].text},
+        {"read better turned", {kHebrew, kHebrewTurned}, kHebrew.candidates[0].text},
+    };
+    for (const Case& example : cases) {
+        TurnedLineReader reader;
+        reader.readings["eng"] = {kGarbage, kEnglish};
+        reader.readings["Hebrew"] = example.hebrew;
+        // Sure enough of its script on the probe, worse than the lines as a page.
+        reader.pages = {{"eng", kGarbage}, {"Hebrew", line("ביום", 0.75f, 1, 0, 0)}};
+        FakeDetector detector;
+        detector.answer = OrientationAndScript{.script = "Hebrew", .scriptConfidence = 2.0f};
+        FakeLanguage language;
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language,
+                                               {"eng", "Hebrew"});
+        const auto result = recognizer.recognize(kWide, kAutomatic);
+        ASSERT_TRUE(result.hasValue()) << example.name;
+        EXPECT_EQ(result.value().at(0).candidates.at(0).text, example.kept) << example.name;
+        // The English model's lines are read only as turned: its turns were checked.
+        EXPECT_EQ(reader.calls, (std::vector<std::string>{"eng", "Hebrew (page)", "Hebrew",
+                                                          "Hebrew (as found)", "Hebrew (page)"}))
+            << example.name;
+    }
 }
 
 TEST(AutomaticLanguage, AWorseReadingByTheDetectedScriptIsDropped) {
@@ -398,6 +469,7 @@ class SizeDetector final : public OrientationScriptDetector {
 class MixedPage final : public FakeRecognizer {
   public:
     std::vector<TextObservation> lineReading;
+    std::map<std::string, std::vector<TextObservation>> lineReadingBy;  // by model, if given
     std::vector<std::string> models;
     std::vector<std::pair<int, int>> sizes;
     TextObservation englishReading = kGarbage;  // of the line in the other script
@@ -414,7 +486,8 @@ class MixedPage final : public FakeRecognizer {
             doubtful.box = NormalizedBox{.x = 0.0, .y = 0.25, .width = 0.5, .height = 0.25};
             return std::vector<TextObservation>{kEnglish, kEnglish, doubtful, kEnglish};
         }
-        return lineReading;
+        const auto found = lineReadingBy.find(model);
+        return found != lineReadingBy.end() ? found->second : lineReading;
     }
 };
 
@@ -443,6 +516,41 @@ TEST(AutomaticLanguage, ReadsALineOfAnotherScriptWithItsModel) {
               (std::pair<int, int>{3 * 23 + kProbeLineHeight, 2 * kProbeLineHeight}));
     // The page and the crop, each detected once.
     EXPECT_EQ(reader.detected, (std::vector<std::pair<int, int>>{{40, 40}, {23, 16}}));
+}
+
+// A line taken for one of Chinese, Japanese and Korean is read by the three models, and the
+// surest reading is kept; a Japanese reading without kana is Chinese read by the wrong model.
+TEST(AutomaticLanguage, ComparesTheEastAsianModelsOnALine) {
+    const TextObservation kJapaneseLine = line("ノルウェイの森", 0.90f, 1, 0, 0);
+    const TextObservation kChineseLine = line("西遊記是中国古典小说", 0.86f, 1, 0, 0);
+    const TextObservation kChineseAsJapanese = line("西遊記是中国古典小説", 0.95f, 1, 0, 0);
+    const TextObservation kKoreanJunk = line("롤 총 취 래", 0.30f, 1, 0, 0);
+    struct Case {
+        const char* name;
+        TextObservation japanese;
+        std::string kept;
+    };
+    const std::vector<Case> cases = {
+        {"Japanese with kana", kJapaneseLine, "ノルウェイの森"},
+        {"Chinese that the Japanese model reads surer, without kana", kChineseAsJapanese,
+         "西遊記是中国古典小说"},
+    };
+    for (const Case& example : cases) {
+        MixedPage reader;
+        reader.lineReadingBy = {
+            {"HanS", {kChineseLine}}, {"Japanese", {example.japanese}}, {"Hangul", {kKoreanJunk}}};
+        SizeDetector detector;
+        detector.crop = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Korean"};
+        FakeLanguage language;
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language,
+                                               {"eng", "HanS", "Japanese", "Hangul"});
+        const auto result = recognizer.recognize(kSquare, kAutomatic);
+        ASSERT_TRUE(result.hasValue()) << example.name;
+        EXPECT_EQ(result.value().at(2).candidates.at(0).text, example.kept) << example.name;
+        EXPECT_EQ(reader.models, (std::vector<std::string>{"eng", "HanS", "Japanese", "Hangul"}))
+            << example.name;
+    }
 }
 
 TEST(AutomaticLanguage, KeepsTheEnglishLineWhenTheOtherReadingIsNotSure) {
