@@ -160,6 +160,11 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
             std::vector<ReadingModel> candidates;
             if (sure) {
                 candidates = scriptCandidates(script->script, installedModels_);
+                // A script none of whose models is installed is as good as no guess, and
+                // often a wrong one (Greek in Noto Sans 13 px taken for Bengali).
+                if (candidates.empty()) {
+                    candidates = scriptCandidates("", installedModels_);
+                }
             } else if (best.summary.characters == 0) {
                 candidates = scriptCandidates("", installedModels_);
             }

@@ -299,7 +299,8 @@ TEST(AutomaticLanguage, MissingOrFailingDataKeepsTheEnglishReading) {
     FakeReader reader;
     reader.readings["eng"] = {kGarbage};
     FakeDetector detector;
-    // Greek has no installed model; nothing else is read.
+    // Greek has no installed model: the installed scripts are compared on the probe instead,
+    // Latin by the English model; Cyrillic fails to load, and the Latin reading is no better.
     detector.answer = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Greek"};
     FakeLanguage language;
     FakePhoto photo;
@@ -307,7 +308,10 @@ TEST(AutomaticLanguage, MissingOrFailingDataKeepsTheEnglishReading) {
     auto result = recognizer.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, kGarbage.candidates[0].text);
-    EXPECT_EQ(modelsCalled(reader), std::vector<std::string>{"eng"});
+    EXPECT_EQ(modelsCalled(reader),
+              (std::vector<std::string>{"eng", "eng (page)", "Cyrillic (page)", "HanS (page)",
+                                        "Latin", "Latin (page)"}));
+    reader.calls.clear();
 
     // Listed as installed but failing to load (the fake has no "HanS" reading).
     detector.answer->script = "Han";
