@@ -7,16 +7,23 @@ Each picture is OUTPUT_DIR/<name>.png with its text in <name>.txt (one line per 
 in reading order, right-to-left scripts in logical order) and a line in OUTPUT_DIR/pages.tsv:
 name, split, language, font, size, kind. The split says what a figure may be tuned on:
 "tune" pages use each script's first font at 16 and 28 px; "report" pages use the other fonts
-at 13, 20 and 32 px, light on dark at 24 px, and a bold heading over 20 px prose. Kinds:
-page (four lines of prose), dark, heading, mixed (English with lines of other scripts), dialog
-(a settings dialog of short labels at 13 px). Fonts: Debian fonts-dejavu-core,
+at 13, 20 and 32 px, light on dark at 24 px, and a bold heading over 20 px prose, also
+photographed. Kinds: page (four lines of prose), dark, heading, photo (the heading page as a
+phone photographs it, make_ocr_sets.photograph, stored as JPEG and saved back as PNG), mixed
+(English with lines of other scripts), dialog (a settings dialog of short labels at 13 px). Fonts: Debian fonts-dejavu-core,
 fonts-liberation, fonts-freefont-ttf, fonts-noto-core, fonts-droid-fallback, fonts-nanum,
 fonts-wqy-zenhei, fonts-ipafont-gothic, fonts-ipafont-mincho, fonts-unfonts-core.
 """
+import io
 import os
+import random
 import sys
+from types import SimpleNamespace
 
 from PIL import Image, ImageDraw, ImageFont
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_ocr_sets import photograph  # noqa: E402
 
 T = '/usr/share/fonts/truetype/'
 DEJAVU = T + 'dejavu/DejaVuSans.ttf'
@@ -207,6 +214,15 @@ def main():
                                                           for line in prose]
         save('%s_heading_20' % language, draw_lines(rows), [heading] + prose, 'report', language,
              font, 20, 'heading')
+        # The heading page photographed: perspective, uneven light, blur, noise, JPEG at 60-80.
+        rng = random.Random('photo-' + language)
+        page = draw_lines(rows).convert('RGB')
+        shot = photograph(rng, SimpleNamespace(image=page),
+                          (round(page.width * 1.4), round(page.height * 1.9)))
+        compressed = io.BytesIO()
+        shot.save(compressed, 'JPEG', quality=rng.randint(60, 80))
+        save('%s_photo_20' % language, Image.open(compressed), [heading] + prose, 'report',
+             language, font, 20, 'photo')
 
     for size, split in ((28, 'tune'), (20, 'report')):
         rows = [(text, font_at(font, size), 'latin') for text, font in MIXED]
