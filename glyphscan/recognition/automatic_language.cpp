@@ -82,6 +82,11 @@ bool turnsUnchecked(std::string_view model) {
 // engine may read line by line, but in the wrong order.
 constexpr double kStandingLine = 1.5;
 
+bool standsOnEnd(const TextObservation& observation, const Picture& picture) {
+    return observation.box.height * picture.height >
+           kStandingLine * observation.box.width * picture.width;
+}
+
 bool mostLinesStandOnEnd(const std::vector<TextObservation>& observations, const Picture& picture) {
     int standing = 0;
     int read = 0;
@@ -90,12 +95,41 @@ bool mostLinesStandOnEnd(const std::vector<TextObservation>& observations, const
             continue;
         }
         ++read;
-        if (observation.box.height * picture.height >
-            kStandingLine * observation.box.width * picture.width) {
+        if (standsOnEnd(observation, picture)) {
             ++standing;
         }
     }
     return standing * 2 > read;
+}
+
+// Whether most lines stand on end, whichever of the `doubtful` lines (without a candidate until
+// then) the photo recogniser reads: std::nullopt when that decides it. Each doubtful line it
+// reads counts one more read line, and one more standing line where it stands.
+std::optional<bool> mostLinesStandOnEndWhicheverRead(
+    const std::vector<TextObservation>& observations, const std::vector<std::size_t>& doubtful,
+    const Picture& picture) {
+    int margin = 0;  // twice the standing lines less the read ones
+    for (const TextObservation& observation : observations) {
+        if (!observation.candidates.empty()) {
+            margin += standsOnEnd(observation, picture) ? 1 : -1;
+        }
+    }
+    int most = margin;
+    int least = margin;
+    for (const std::size_t position : doubtful) {
+        if (standsOnEnd(observations[position], picture)) {
+            ++most;
+        } else {
+            --least;
+        }
+    }
+    if (least > 0) {
+        return true;
+    }
+    if (most <= 0) {
+        return false;
+    }
+    return std::nullopt;
 }
 
 // Around a doubtful line the crop keeps a quarter of the line's height on every side.
@@ -118,20 +152,34 @@ AutomaticLanguageRecognizer::AutomaticLanguageRecognizer(ModelRecognizer& reader
 
 Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecognizer::recognize(
     const Picture& picture, const RecognitionSettings& settings) {
-    const ReadingModel base = readingModel(kBaseModel);
     PictureToRead stored = withLines(picture, settings);
-    auto first = read(stored, settings, base);
-    if (!first.hasValue() || settings.languageDetection != LanguageDetection::automatic) {
-        return first;
+    auto first = readFirst(stored, settings);
+    if (!first.hasValue()) {
+        return first.error();
     }
-    const ReadingSummary firstSummary = summarizeReading(first.value());
-    Reading best{.observations = std::move(first.value()),
-                 .summary = firstSummary,
-                 .model = std::string(kBaseModel)};
+    Reading best = std::move(first.value());
+    if (settings.languageDetection != LanguageDetection::automatic) {
+        if (std::optional<RecognitionError> failure = finish(best)) {
+            return *failure;
+        }
+        return std::move(best.observations);
+    }
     std::optional<Picture> upright;
     std::optional<PictureToRead> turned;
+    // The photo recogniser's lines count no words: whether the reading stands is told by the
+    // lines left to it as well before as after it reads them (see baseReadingStands).
     const bool stands = baseReadingStands(best.summary);
-    if (!stands || mostLinesStandOnEnd(best.observations, picture)) {
+    std::optional<bool> standing =
+        best.left
+            ? mostLinesStandOnEndWhicheverRead(best.observations, best.left->doubtful, picture)
+            : std::optional(mostLinesStandOnEnd(best.observations, picture));
+    if (!standing) {
+        if (std::optional<RecognitionError> failure = finish(best)) {
+            return *failure;
+        }
+        standing = mostLinesStandOnEnd(best.observations, picture);
+    }
+    if (!stands || *standing) {
         // The orientation from the picture as stored; the script from its lines, enlarged.
         const std::optional<OrientationAndScript> detected = detector_.detect(picture);
         const QuarterTurn turn = detected && detected->orientationConfidence >= kTrustedOrientation
@@ -165,8 +213,16 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
                 if (candidates.empty()) {
                     candidates = scriptCandidates("", installedModels_);
                 }
-            } else if (best.summary.characters == 0) {
-                candidates = scriptCandidates("", installedModels_);
+            } else {
+                // Whether the English model read nothing, the photo recogniser included.
+                if (best.left && best.summary.characters == 0) {
+                    if (std::optional<RecognitionError> failure = finish(best)) {
+                        return *failure;
+                    }
+                }
+                if (best.summary.characters == 0) {
+                    candidates = scriptCandidates("", installedModels_);
+                }
             }
             std::optional<ReadingModel> scriptModel =
                 !probe ? (candidates.empty() ? std::nullopt : std::optional(candidates.front()))
@@ -175,16 +231,27 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
                 scriptModel = hanVariant(sample, *scriptModel);
             }
             if (scriptModel && scriptOfModel(scriptModel->name) == "Latin") {
+                if (std::optional<RecognitionError> failure = finish(best)) {
+                    return *failure;
+                }
                 scriptModel = latinLanguageModel(best, *scriptModel);
             }
-            best = readAgain(toRead, settings, std::move(best), turn, scriptModel);
+            auto again = readAgain(toRead, settings, std::move(best), turn, scriptModel);
+            if (!again.hasValue()) {
+                return again.error();
+            }
+            best = std::move(again.value());
         }
         if (best.turn == QuarterTurn::none) {
             turned.reset();
             upright.reset();
         }
     }
-    best = readInItsLanguage(turned ? *turned : stored, settings, std::move(best));
+    auto inLanguage = readInItsLanguage(turned ? *turned : stored, settings, std::move(best));
+    if (!inLanguage.hasValue()) {
+        return inLanguage.error();
+    }
+    best = std::move(inLanguage.value());
     if (scriptOfModel(best.model) == "Latin") {
         rereadLinesOfOtherScripts(upright ? *upright : picture, settings, best.observations);
     }
@@ -195,6 +262,48 @@ AutomaticLanguageRecognizer::PictureToRead AutomaticLanguageRecognizer::withLine
     const Picture& picture, const RecognitionSettings& settings) {
     return PictureToRead{
         .picture = picture, .lines = reader_.detect(picture, settings), .pages = {}};
+}
+
+Result<AutomaticLanguageRecognizer::Reading, RecognitionError>
+AutomaticLanguageRecognizer::readFirst(PictureToRead& target, const RecognitionSettings& settings) {
+    const ReadingModel base = readingModel(kBaseModel);
+    Reading reading{.model = std::string(kBaseModel)};
+    if (target.lines.hasValue() && target.lines.value().path == ReadingPath::lines) {
+        auto first = reader_.readLinesFirst(target.picture, target.lines.value(), settings, base);
+        if (!first.hasValue()) {
+            return first.error();
+        }
+        reading.observations = std::move(first.value().observations);
+        if (!first.value().doubtful.empty()) {
+            reading.left = std::move(first.value());
+            reading.picture = &target.picture;
+            reading.lines = &target.lines.value();
+        }
+    } else {
+        auto whole = read(target, settings, base);
+        if (!whole.hasValue()) {
+            return whole.error();
+        }
+        reading.observations = std::move(whole.value());
+    }
+    reading.summary = summarizeReading(reading.observations);
+    return reading;
+}
+
+std::optional<RecognitionError> AutomaticLanguageRecognizer::finish(Reading& reading) {
+    if (!reading.left) {
+        return std::nullopt;
+    }
+    LineReading left = std::move(*reading.left);
+    reading.left.reset();
+    left.observations = std::move(reading.observations);
+    auto reread = reader_.rereadDoubtful(*reading.picture, *reading.lines, std::move(left));
+    if (!reread.hasValue()) {
+        return reread.error();
+    }
+    reading.observations = std::move(reread.value());
+    reading.summary = summarizeReading(reading.observations);
+    return std::nullopt;
 }
 
 Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecognizer::read(
@@ -369,9 +478,10 @@ ReadingModel AutomaticLanguageRecognizer::latinLanguageModel(const Reading& engl
                                                                                        : chosen;
 }
 
-AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readAgain(
-    PictureToRead& upright, const RecognitionSettings& settings, Reading best, QuarterTurn turn,
-    const std::optional<ReadingModel>& scriptModel) {
+Result<AutomaticLanguageRecognizer::Reading, RecognitionError>
+AutomaticLanguageRecognizer::readAgain(PictureToRead& upright, const RecognitionSettings& settings,
+                                       Reading best, QuarterTurn turn,
+                                       const std::optional<ReadingModel>& scriptModel) {
     const ReadingModel base = readingModel(kBaseModel);
     std::vector<ReadingModel> tries;
     if (turn != QuarterTurn::none) {
@@ -418,6 +528,13 @@ AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readAgain(
         // nothing to read was a wrong guess.
         const bool settled =
             model == base && reading.summary.characters > 0 && baseReadingStands(reading.summary);
+        // A reading better than any the photo recogniser can make of the lines left to it
+        // replaces the English reading unfinished.
+        if (!settled && best.left && !readsBetterThanAnyRereading(reading.summary, best.summary)) {
+            if (std::optional<RecognitionError> failure = finish(best)) {
+                return *failure;
+            }
+        }
         if (settled || readsBetter(reading.summary, best.summary)) {
             best = std::move(reading);
         }
@@ -428,8 +545,12 @@ AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readAgain(
     return best;
 }
 
-AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readInItsLanguage(
-    PictureToRead& target, const RecognitionSettings& settings, Reading best) {
+Result<AutomaticLanguageRecognizer::Reading, RecognitionError>
+AutomaticLanguageRecognizer::readInItsLanguage(PictureToRead& target,
+                                               const RecognitionSettings& settings, Reading best) {
+    if (std::optional<RecognitionError> failure = finish(best)) {
+        return *failure;
+    }
     const std::string text = joinedCandidate(best.observations).text;
     const std::optional<IdentifiedLanguage> language = languageIdentifier_.identify(text);
     if (!language || !language->reliable) {
@@ -470,7 +591,10 @@ AutomaticLanguageRecognizer::Reading AutomaticLanguageRecognizer::readInItsLangu
                                  .model = reading.name};
         }
     }
-    return inLanguage ? std::move(*inLanguage) : std::move(best);
+    if (inLanguage) {
+        return std::move(*inLanguage);
+    }
+    return best;
 }
 
 void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(

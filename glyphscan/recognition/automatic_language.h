@@ -62,10 +62,17 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
 
   private:
     struct Reading {
-        std::vector<TextObservation> observations;
-        ReadingSummary summary;
+        std::vector<TextObservation> observations = {};
+        ReadingSummary summary = {};
         QuarterTurn turn = QuarterTurn::none;  // from the stored picture to the one read
         std::string model;                     // the model that read it
+        // The doubtful lines the photo recogniser has still to reread (their observations hold
+        // no candidate until then, and `summary` counts them unread), on `lines` of `picture`.
+        // The English reading is read so until it is kept or compared: the photo recogniser
+        // costs the most of it, and a picture of another script does not need it.
+        std::optional<LineReading> left = std::nullopt;
+        const Picture* picture = nullptr;
+        const PictureLines* lines = nullptr;
     };
 
     // A whole-page reading made by one request.
@@ -84,6 +91,11 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
 
     // The picture with its lines detected.
     PictureToRead withLines(const Picture& picture, const RecognitionSettings& settings);
+    // The picture read with the base model, its doubtful lines left for `finish`.
+    Result<Reading, RecognitionError> readFirst(PictureToRead& target,
+                                                const RecognitionSettings& settings);
+    // The reading with the lines it left reread; nothing to do for one that left none.
+    std::optional<RecognitionError> finish(Reading& reading);
     // The picture read with `model`; a whole-page reading it has already had by the same
     // request is given again, and a new one is added to `target.pages`.
     Result<std::vector<TextObservation>, RecognitionError> read(PictureToRead& target,
@@ -109,13 +121,16 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     // words, and loads in a fraction of the Latin model's time and memory. `chosen` otherwise,
     // or when the text is English.
     ReadingModel latinLanguageModel(const Reading& english, const ReadingModel& chosen);
-    Reading readAgain(PictureToRead& upright, const RecognitionSettings& settings, Reading best,
-                      QuarterTurn turn, const std::optional<ReadingModel>& scriptModel);
+    Result<Reading, RecognitionError> readAgain(PictureToRead& upright,
+                                                const RecognitionSettings& settings, Reading best,
+                                                QuarterTurn turn,
+                                                const std::optional<ReadingModel>& scriptModel);
     // An English model's reading of `target` read again with the model of the language its
     // text is in, where the language identifier is sure of one that is installed and reads
     // the Latin script; the language model's reading replaces it when it holds text.
-    Reading readInItsLanguage(PictureToRead& target, const RecognitionSettings& settings,
-                              Reading best);
+    Result<Reading, RecognitionError> readInItsLanguage(PictureToRead& target,
+                                                        const RecognitionSettings& settings,
+                                                        Reading best);
     void rereadLinesOfOtherScripts(const Picture& picture, const RecognitionSettings& settings,
                                    std::vector<TextObservation>& observations);
 

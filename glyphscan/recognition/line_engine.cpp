@@ -115,6 +115,16 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::readPage(
 Result<std::vector<TextObservation>, RecognitionError> LineEngine::readLines(
     const Picture& picture, const PictureLines& found, const RecognitionSettings& settings,
     const ReadingModel& model) {
+    auto first = readLinesFirst(picture, found, settings, model);
+    if (!first.hasValue()) {
+        return first.error();
+    }
+    return rereadDoubtful(picture, found, std::move(first.value()));
+}
+
+Result<LineReading, RecognitionError> LineEngine::readLinesFirst(
+    const Picture& picture, const PictureLines& found, const RecognitionSettings& settings,
+    const ReadingModel& model) {
     const ReadingRequest request = readingRequest(model, settings);
     const bool grey = found.signals.colourfulness <= tuning_.greyPicture;
     const float lineReaderKeptFrom =
@@ -125,11 +135,6 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::readLines(
         photo = PhotoRereading::none;
     }
     const std::vector<DetectedLine>& lines = found.lines;
-    std::vector<PixelBox> bounds;
-    bounds.reserve(lines.size());
-    for (const DetectedLine& line : lines) {
-        bounds.push_back(line.bounds);
-    }
     const std::vector<std::size_t> order = readingOrder(lines, picture.width, picture.height);
 
     // Every line's crop in reading order, read by the line reader at once.
@@ -148,51 +153,56 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::readLines(
     }
     crops.clear();
 
-    std::vector<std::optional<TextCandidate>> readings(order.size());
-    std::vector<std::size_t> doubtful;
-    std::vector<Picture> doubtfulCrops;
-    for (std::size_t position = 0; position < order.size(); ++position) {
-        TextCandidate& reading = read.value()[position];
-        if (reading.confidence >= lineReaderKeptFrom || photo == PhotoRereading::none) {
-            readings[position] = std::move(reading);
-        } else {
-            doubtful.push_back(position);
-            // The photo recogniser reads the detector's own box, as it was trained.
-            doubtfulCrops.push_back(stages_.detector.cropLine(picture, lines[order[position]]));
-        }
-    }
-
-    // Lines the line reader doubts go once more through the recogniser trained on photos.
-    if (!doubtful.empty()) {
-        const PhotoScript script =
-            photo == PhotoRereading::anyCharacters ? PhotoScript::any : tuning_.photoScript;
-        auto rereadings = stages_.photoReader.readLines(doubtfulCrops, script);
-        if (!rereadings.hasValue()) {
-            return rereadings.error();
-        }
-        for (std::size_t index = 0; index < doubtful.size(); ++index) {
-            TextCandidate& reread = rereadings.value()[index];
-            if (reread.confidence >= tuning_.photoKeptFrom) {
-                readings[doubtful[index]] = std::move(reread);
-            }
-        }
-    }
-
-    std::vector<TextObservation> observations;
-    observations.reserve(order.size());
+    LineReading reading{
+        .observations = {},
+        .doubtful = {},
+        .lineAt = order,
+        .photoScript =
+            photo == PhotoRereading::anyCharacters ? PhotoScript::any : tuning_.photoScript,
+    };
+    reading.observations.reserve(order.size());
     for (std::size_t position = 0; position < order.size(); ++position) {
         // A line neither recogniser read stays without a candidate: no token, but the
         // automatic language reading learns that there was text the model could not read.
+        TextCandidate& candidate = read.value()[position];
         std::vector<TextCandidate> candidates;
-        if (readings[position]) {
-            candidates.push_back(std::move(*readings[position]));
+        if (candidate.confidence >= lineReaderKeptFrom || photo == PhotoRereading::none) {
+            candidates.push_back(std::move(candidate));
+        } else {
+            reading.doubtful.push_back(position);
         }
-        observations.push_back(TextObservation{
+        reading.observations.push_back(TextObservation{
             .candidates = std::move(candidates),
-            .box = normalizeTopLeftPixelBox(bounds[order[position]], picture.width, picture.height),
+            .box = normalizeTopLeftPixelBox(lines[order[position]].bounds, picture.width,
+                                            picture.height),
         });
     }
-    return observations;
+    return reading;
+}
+
+Result<std::vector<TextObservation>, RecognitionError> LineEngine::rereadDoubtful(
+    const Picture& picture, const PictureLines& found, LineReading reading) {
+    // Lines the line reader doubts go once more through the recogniser trained on photos,
+    // which reads the detector's own box, as it was trained.
+    if (!reading.doubtful.empty()) {
+        std::vector<Picture> doubtfulCrops;
+        doubtfulCrops.reserve(reading.doubtful.size());
+        for (const std::size_t position : reading.doubtful) {
+            doubtfulCrops.push_back(
+                stages_.detector.cropLine(picture, found.lines[reading.lineAt[position]]));
+        }
+        auto rereadings = stages_.photoReader.readLines(doubtfulCrops, reading.photoScript);
+        if (!rereadings.hasValue()) {
+            return rereadings.error();
+        }
+        for (std::size_t index = 0; index < reading.doubtful.size(); ++index) {
+            TextCandidate& reread = rereadings.value()[index];
+            if (reread.confidence >= tuning_.photoKeptFrom) {
+                reading.observations[reading.doubtful[index]].candidates = {std::move(reread)};
+            }
+        }
+    }
+    return std::move(reading.observations);
 }
 
 }  // namespace glyphscan

@@ -62,6 +62,12 @@ class LineEngine final : public TextRecognizer, public ModelRecognizer {
     Result<std::vector<TextObservation>, RecognitionError> readLines(
         const Picture& picture, const PictureLines& lines, const RecognitionSettings& settings,
         const ReadingModel& model) override;
+    Result<LineReading, RecognitionError> readLinesFirst(const Picture& picture,
+                                                         const PictureLines& lines,
+                                                         const RecognitionSettings& settings,
+                                                         const ReadingModel& model) override;
+    Result<std::vector<TextObservation>, RecognitionError> rereadDoubtful(
+        const Picture& picture, const PictureLines& lines, LineReading reading) override;
     Result<std::vector<TextObservation>, RecognitionError> readPage(
         const Picture& picture, const ReadingRequest& request) override;
 

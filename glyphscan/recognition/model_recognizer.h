@@ -24,6 +24,15 @@ struct PictureLines {
     std::vector<DetectedLine> asDetected;
 };
 
+// A line model's reading of a picture's lines, in reading order, before the photo recogniser
+// has reread the lines the line reader doubts: those hold no candidate yet.
+struct LineReading {
+    std::vector<TextObservation> observations;
+    std::vector<std::size_t> doubtful;  // positions in `observations`, in order
+    std::vector<std::size_t> lineAt;    // for each position, its line in PictureLines::lines
+    PhotoScript photoScript = PhotoScript::latin;
+};
+
 // A recogniser that reads a picture with the model it is given, in two steps: `detect` finds
 // the picture's lines once, and each reading with a model takes them. A model reads the
 // picture as a whole page when it asks for one or the lines' path is the page, and line by
@@ -37,6 +46,27 @@ class ModelRecognizer {
     virtual Result<std::vector<TextObservation>, RecognitionError> readLines(
         const Picture& picture, const PictureLines& lines, const RecognitionSettings& settings,
         const ReadingModel& model) = 0;
+    // The same reading in two steps: `readLinesFirst` leaves the doubtful lines to
+    // `rereadDoubtful`, which gives what `readLines` gives. A recogniser without a second
+    // reader has nothing left for it.
+    virtual Result<LineReading, RecognitionError> readLinesFirst(
+        const Picture& picture, const PictureLines& lines, const RecognitionSettings& settings,
+        const ReadingModel& model) {
+        auto read = readLines(picture, lines, settings, model);
+        if (!read.hasValue()) {
+            return read.error();
+        }
+        return LineReading{.observations = std::move(read.value()),
+                           .doubtful = {},
+                           .lineAt = {},
+                           .photoScript = PhotoScript::latin};
+    }
+    virtual Result<std::vector<TextObservation>, RecognitionError> rereadDoubtful(
+        const Picture& picture, const PictureLines& lines, LineReading reading) {
+        static_cast<void>(picture);
+        static_cast<void>(lines);
+        return std::move(reading.observations);
+    }
     // The picture read as a whole page with the request's model, page layout and correction.
     virtual Result<std::vector<TextObservation>, RecognitionError> readPage(
         const Picture& picture, const ReadingRequest& request) = 0;

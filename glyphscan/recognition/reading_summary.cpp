@@ -110,15 +110,26 @@ bool readsAsFigures(std::string_view text) {
     return digit;
 }
 
+namespace {
+
+double sureShare(const ReadingSummary& summary) {
+    return summary.letterWords > 0
+               ? static_cast<double>(summary.sureDictionaryWords) / summary.letterWords
+               : 0.0;
+}
+
+}  // namespace
+
 bool readsBetter(const ReadingSummary& candidate, const ReadingSummary& current) {
     const auto score = [](const ReadingSummary& summary) {
-        const double share =
-            summary.letterWords > 0
-                ? static_cast<double>(summary.sureDictionaryWords) / summary.letterWords
-                : 0.0;
-        return summary.confidence + share;
+        return summary.confidence + sureShare(summary);
     };
     return candidate.characters > 0 && score(candidate) > score(current);
+}
+
+bool readsBetterThanAnyRereading(const ReadingSummary& candidate, const ReadingSummary& sure) {
+    return candidate.characters > 0 &&
+           candidate.confidence + sureShare(candidate) > 1.0 + sureShare(sure);
 }
 
 }  // namespace glyphscan

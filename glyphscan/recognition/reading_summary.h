@@ -51,4 +51,9 @@ bool readsAsFigures(std::string_view text);
 // which one knows the words.
 bool readsBetter(const ReadingSummary& candidate, const ReadingSummary& current);
 
+// Whether `candidate` reads better (readsBetter) than a reading whose lines read surely
+// summarize as `sure`, however its other lines are read by a recogniser that counts no words
+// (the photo recogniser): they add no word, and no confidence above 1.
+bool readsBetterThanAnyRereading(const ReadingSummary& candidate, const ReadingSummary& sure);
+
 }  // namespace glyphscan

@@ -326,6 +326,100 @@ TEST(AutomaticLanguage, MissingOrFailingDataKeepsTheEnglishReading) {
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, kGarbage.candidates[0].text);
 }
 
+// A reader whose English reading leaves its one line to the photo recogniser, which reads it
+// as `rereading` or fails; other models read as `readings` has it.
+class LeavesALineToThePhotoReader final : public FakeRecognizer {
+  public:
+    std::map<std::string, std::vector<TextObservation>> readings;
+    TextObservation rereading = kEnglish;
+    bool rereadingFails = false;
+    int rereads = 0;
+
+    Result<LineReading, RecognitionError> readLinesFirst(const Picture& picture,
+                                                         const PictureLines& lines,
+                                                         const RecognitionSettings& settings,
+                                                         const ReadingModel& model) override {
+        if (model.name != "eng") {
+            return FakeRecognizer::readLinesFirst(picture, lines, settings, model);
+        }
+        return LineReading{.observations = {TextObservation{.candidates = {}, .box = kEnglish.box}},
+                           .doubtful = {0},
+                           .lineAt = {0},
+                           .photoScript = PhotoScript::latin};
+    }
+    Result<std::vector<TextObservation>, RecognitionError> rereadDoubtful(
+        const Picture&, const PictureLines&, LineReading reading) override {
+        ++rereads;
+        if (rereadingFails) {
+            return RecognitionError{"the photo recogniser broke"};
+        }
+        reading.observations.at(0) = rereading;
+        return std::move(reading.observations);
+    }
+
+  private:
+    Result<std::vector<TextObservation>, RecognitionError> answer(const Picture&,
+                                                                  const std::string& model,
+                                                                  const std::string&) override {
+        const auto found = readings.find(model);
+        if (found == readings.end()) {
+            return RecognitionError{"no such model"};
+        }
+        return found->second;
+    }
+};
+
+// The photo recogniser rereads the English reading's doubtful lines only where that reading is
+// kept or compared: a picture whose script model reads better than any rereading could never
+// needs it, nor fails for it.
+TEST(AutomaticLanguage, TheEnglishReadingsDoubtfulLinesAreRereadOnlyWhereItCounts) {
+    const TextObservation kRussian = line("Зимой в деревне", 0.95f, 3, 3, 3);
+    struct Case {
+        const char* name;
+        std::optional<std::string> script;
+        LanguageDetection detection;
+        bool rereadingFails;
+        std::optional<std::string> kept;  // std::nullopt: the failure is the result
+        int rereads;
+    };
+    const std::vector<Case> cases = {
+        {"another script read surely", "Cyrillic", LanguageDetection::automatic, false,
+         "Зимой в деревне", 0},
+        {"and the rereading would have failed", "Cyrillic", LanguageDetection::automatic, true,
+         "Зимой в деревне", 0},
+        {"no script found: the English reading kept", std::nullopt, LanguageDetection::automatic,
+         false, kEnglish.candidates[0].text, 1},
+        {"and its rereading fails", std::nullopt, LanguageDetection::automatic, true, std::nullopt,
+         1},
+        {"language detection off", "Cyrillic", LanguageDetection::configured, false,
+         kEnglish.candidates[0].text, 1},
+    };
+    for (const Case& example : cases) {
+        LeavesALineToThePhotoReader reader;
+        reader.readings["Cyrillic"] = {kRussian};
+        reader.rereadingFails = example.rereadingFails;
+        FakeDetector detector;
+        if (example.script) {
+            detector.answer =
+                OrientationAndScript{.script = *example.script, .scriptConfidence = 3.0f};
+        }
+        FakeLanguage language;
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language,
+                                               {"eng", "Cyrillic"});
+        const auto result = recognizer.recognize(
+            kWide, RecognitionSettings{.languageDetection = example.detection});
+        EXPECT_EQ(reader.rereads, example.rereads) << example.name;
+        if (!example.kept) {
+            EXPECT_FALSE(result.hasValue()) << example.name;
+            continue;
+        }
+        ASSERT_TRUE(result.hasValue()) << example.name;
+        ASSERT_FALSE(result.value().empty()) << example.name;
+        EXPECT_EQ(result.value().at(0).candidates.at(0).text, *example.kept) << example.name;
+    }
+}
+
 TEST(AutomaticLanguage, EnglishFailureIsTheResult) {
     FakeReader reader;  // no "eng" reading: the base model fails
     FakeDetector detector;

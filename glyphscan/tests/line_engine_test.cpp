@@ -185,6 +185,38 @@ TEST(LineEngine, ReadsLinesInReadingOrderAndDoubtfulOnesAgain) {
     EXPECT_FLOAT_EQ(outcome.value()[1].candidates[0].confidence, 0.97f);
 }
 
+// Read in two steps, the lines the line reader doubts wait for the photo recogniser without a
+// candidate; the second step gives what one reading gives.
+TEST(LineEngine, ReadsInTwoStepsWhatItReadsInOne) {
+    Engine setup;
+    setup.detector.lines = {boxLine(10, 100, 300, 130), boxLine(800, 12, 950, 38),
+                            boxLine(20, 10, 400, 40)};
+    setup.reader.lineReadings = {
+        {20, {"COFFEE", 0.95f}}, {800, {"3.5O", 0.60f}}, {10, {"T0TAL", 0.40f}}};
+    setup.photo.readings = {{800, {"3.50", 0.97f}}, {10, {"TOTAL", 0.90f}}};
+    const auto lines = setup.engine.detect(greyPicture(), RecognitionSettings{});
+    ASSERT_TRUE(lines.hasValue());
+    const ReadingModel english = readingModel("eng");
+    auto first =
+        setup.engine.readLinesFirst(greyPicture(), lines.value(), RecognitionSettings{}, english);
+    ASSERT_TRUE(first.hasValue());
+    EXPECT_EQ(texts(first.value().observations),
+              (std::vector<std::string>{"COFFEE", "(unread)", "(unread)"}));
+    EXPECT_EQ(first.value().doubtful, (std::vector<std::size_t>{1, 2}));
+    EXPECT_TRUE(setup.photo.asked.empty());
+    const auto second =
+        setup.engine.rereadDoubtful(greyPicture(), lines.value(), std::move(first.value()));
+    ASSERT_TRUE(second.hasValue());
+    const auto once =
+        setup.engine.readLines(greyPicture(), lines.value(), RecognitionSettings{}, english);
+    ASSERT_TRUE(once.hasValue());
+    EXPECT_EQ(texts(second.value()), (std::vector<std::string>{"COFFEE", "3.50", "TOTAL"}));
+    EXPECT_EQ(texts(second.value()), texts(once.value()));
+    for (std::size_t index = 0; index < once.value().size(); ++index) {
+        EXPECT_EQ(second.value()[index].box.y, once.value()[index].box.y);
+    }
+}
+
 TEST(LineEngine, UpsideDownLinesAreReadTurnedOverAndInTheirOwnOrder) {
     Engine setup;
     // A picture stored upside down: its first line is at the bottom, its last one at the top.
