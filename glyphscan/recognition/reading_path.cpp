@@ -10,8 +10,12 @@ namespace {
 // Pictures more colourful than this are photos, screenshots or coloured print...
 constexpr double kColourfulPicture = 20.0;
 // ...and coloured print covers more than this share of the picture with text; scene photos
-// and colourful screenshots (a chat of coloured bubbles) cover less.
+// and colourful screenshots (a chat of coloured bubbles) cover less...
 constexpr double kDensePrint = 0.2;
+// ...in at least this many lines: a page of print holds dozens, while a shop sign or a poster
+// photographed close up covers as much with a handful of large lines, which the page reader's
+// layout does not find.
+constexpr int kPrintLines = 20;
 
 long area(const PixelBox& box) {
     return static_cast<long>(std::max(0, box.right - box.left)) * std::max(0, box.bottom - box.top);
@@ -26,7 +30,8 @@ ReadingPath choosePath(const PathSignals& signals) {
     if (signals.detectedLines == 0 || signals.columnSplit) {
         return ReadingPath::page;
     }
-    if (signals.colourfulness > kColourfulPicture && signals.textDensity > kDensePrint) {
+    if (signals.colourfulness > kColourfulPicture && signals.textDensity > kDensePrint &&
+        signals.detectedLines >= kPrintLines) {
         return ReadingPath::page;
     }
     return ReadingPath::lines;

@@ -89,6 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"GreyTable", {0.0, false, 0.5, 400}, ReadingPath::lines},
         // A street photo is colourful but holds little text.
         PathCase{"StreetPhoto", {30.0, false, 0.02, 7}, ReadingPath::lines},
+        // A shop sign photographed close up covers as much as print, in a handful of lines;
+        // print holds at least 20.
+        PathCase{"SignCloseUp", {36.6, false, 0.21, 6}, ReadingPath::lines},
+        PathCase{"DenseColourfulOf19Lines", {36.6, false, 0.21, 19}, ReadingPath::lines},
+        PathCase{"DenseColourfulOf20Lines", {36.6, false, 0.21, 20}, ReadingPath::page},
         PathCase{"ChatOfColouredBubbles", {20.2, false, 0.09, 18}, ReadingPath::lines},
         // With no line found, the page reader's own reading is the only chance.
         PathCase{"NothingDetected", {0.0, false, 0.0, 0}, ReadingPath::page}),
