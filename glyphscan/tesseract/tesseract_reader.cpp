@@ -89,6 +89,13 @@ Result<tesseract::TessBaseAPI*, RecognitionError> TesseractReader::api(
     return loaded;
 }
 
+void TesseractReader::prepare(const ReadingRequest& request) {
+    silenceLeptonica();
+    const QuietStandardError quiet;
+    keepOpenMpLoopsOnThisThread();
+    static_cast<void>(api(workers_.front(), request));
+}
+
 Result<std::vector<PageLine>, RecognitionError> TesseractReader::readPage(
     const Picture& picture, const ReadingRequest& request) {
     silenceLeptonica();
