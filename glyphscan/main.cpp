@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     TesseractReader tesseract(GLYPHSCAN_TESSDATA_DIR, cores);
     PaddleLineRecognizer photoReader(GLYPHSCAN_MODEL_DIR "/text_recognition.onnx",
                                      GLYPHSCAN_MODEL_DIR "/text_recognition_characters.txt");
-    DirectionClassifier directionClassifier(GLYPHSCAN_MODEL_DIR "/text_direction.onnx");
+    DirectionClassifier directionClassifier(GLYPHSCAN_MODEL_DIR "/text_direction.onnx", cores);
     LineEngine engine(ReadingStages{
         .detector = lineDetector,
         .pageReader = tesseract,
