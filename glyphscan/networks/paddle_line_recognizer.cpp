@@ -100,8 +100,15 @@ void fillInput(const cv::Mat& crop, int width, int batchWidth, float* target) {
 
 }  // namespace
 
-PaddleLineRecognizer::PaddleLineRecognizer(std::string modelPath, std::string charactersPath)
-    : modelPath_(std::move(modelPath)), charactersPath_(std::move(charactersPath)) {}
+PaddleLineRecognizer::PaddleLineRecognizer(std::string modelPath, std::string charactersPath,
+                                           int cores)
+    : modelPath_(std::move(modelPath)), charactersPath_(std::move(charactersPath)), cores_(cores) {}
+
+void PaddleLineRecognizer::prepare() {
+    if (cores_ > 1) {
+        static_cast<void>(load());
+    }
+}
 
 std::optional<RecognitionError> PaddleLineRecognizer::load() {
     if (net_) {

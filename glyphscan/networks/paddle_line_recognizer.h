@@ -12,13 +12,16 @@ namespace glyphscan {
 
 // The PP-OCRv4 line recogniser on OpenCV's dnn module: crops at height 48, sorted by width
 // and read in batches, decoded greedily (CTC) over the model's character list. Network and
-// characters are loaded on first use.
+// characters are loaded on first use, or ahead of it (prepare) when the process has `cores` to
+// spare for it.
 class PaddleLineRecognizer final : public PhotoLineReader {
   public:
-    PaddleLineRecognizer(std::string modelPath, std::string charactersPath);
+    PaddleLineRecognizer(std::string modelPath, std::string charactersPath, int cores = 1);
 
     Result<std::vector<TextCandidate>, RecognitionError> readLines(std::span<const Picture> crops,
                                                                    PhotoScript script) override;
+    // With a core to spare, network and characters are loaded; the reading may not need them.
+    void prepare() override;
 
   private:
     std::optional<RecognitionError> load();
@@ -27,6 +30,7 @@ class PaddleLineRecognizer final : public PhotoLineReader {
 
     std::string modelPath_;
     std::string charactersPath_;
+    int cores_;
     std::optional<cv::dnn::Net> net_;
     std::vector<std::string> characters_;  // index 0 is the CTC blank
     std::vector<bool> latin_;              // whether each class belongs to the Latin script

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -131,7 +132,15 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::readLines(
         const int room = static_cast<int>(std::lround(tuning_.roomAtLineEnd * lengthened.height));
         crops.push_back(beforeRule(lengthened, lengthened.width - room));
     }
+    // The photo recogniser may load while the line reader reads: lines it doubts go there.
+    std::optional<std::thread> loading;
+    if (photo != PhotoRereading::none) {
+        loading.emplace([this] { stages_.photoReader.prepare(); });
+    }
     auto read = stages_.lineReader.readLines(crops, request);
+    if (loading) {
+        loading->join();
+    }
     if (!read.hasValue()) {
         return read.error();
     }

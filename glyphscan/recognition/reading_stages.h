@@ -112,6 +112,10 @@ class PhotoLineReader {
     virtual ~PhotoLineReader() = default;
     virtual Result<std::vector<TextCandidate>, RecognitionError> readLines(
         std::span<const Picture> crops, PhotoScript script) = 0;
+    // May load what reading takes ahead of the first reading. The line engine calls it on a
+    // thread of its own while the line reader reads; the reader is not called otherwise
+    // meanwhile. Failures are left for the reading.
+    virtual void prepare() {}
 };
 
 }  // namespace glyphscan
