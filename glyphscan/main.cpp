@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
     DbnetLineDetector lineDetector(GLYPHSCAN_MODEL_DIR "/text_detection.onnx", cores);
     TesseractReader tesseract(GLYPHSCAN_TESSDATA_DIR, cores);
     PaddleLineRecognizer photoReader(GLYPHSCAN_MODEL_DIR "/text_recognition.onnx",
-                                     GLYPHSCAN_MODEL_DIR "/text_recognition_characters.txt",
-                                     cores);
+                                     GLYPHSCAN_MODEL_DIR "/text_recognition_characters.txt", cores);
     DirectionClassifier directionClassifier(GLYPHSCAN_MODEL_DIR "/text_direction.onnx", cores);
     LineEngine engine(ReadingStages{
         .detector = lineDetector,

@@ -130,8 +130,7 @@ cv::Mat textProbability(const std::string& modelPath, const cv::Mat& input, int 
                 .copyTo(probability(keptRows, keptColumns));
         }
     };
-    const std::size_t helpers =
-        std::min(tiles, static_cast<std::size_t>(std::max(1, workers))) - 1;
+    const std::size_t helpers = std::min(tiles, static_cast<std::size_t>(std::max(1, workers))) - 1;
     std::vector<std::exception_ptr> failures(helpers);
     std::vector<std::thread> threads;
     threads.reserve(helpers);

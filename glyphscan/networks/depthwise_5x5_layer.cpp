@@ -60,8 +60,8 @@ class Depthwise5x5Layer final : public cv::dnn::Layer {
     void convolvePlane(const float* plane, int height, int width, const float* kernel, float bias,
                        float* target, int outHeight, int outWidth) const {
         const int innerBegin = stepX_ == 1 ? std::min(2, outWidth) : outWidth;
-        const int innerEnd = stepX_ == 1 ? std::max(innerBegin, std::min(outWidth, width - 2))
-                                         : outWidth;
+        const int innerEnd =
+            stepX_ == 1 ? std::max(innerBegin, std::min(outWidth, width - 2)) : outWidth;
         for (int oy = 0; oy < outHeight; ++oy) {
             float* row = target + static_cast<std::size_t>(oy) * outWidth;
             std::array<const float*, 5> sources{};
