@@ -17,7 +17,9 @@ namespace glyphscan {
 // size: the probabilities do not depend on how many there are.
 class DbnetLineDetector final : public LineDetector {
   public:
-    static constexpr int kMostWorkers = 3;
+    // Each network holds about 120 MB of its own at the tiles' size: a third one would take the
+    // 4000 x 3000 photo's peak from 400 to 520 MiB for 0.02 s.
+    static constexpr int kMostWorkers = 2;
 
     explicit DbnetLineDetector(std::string modelPath, int workers = 1);
 
