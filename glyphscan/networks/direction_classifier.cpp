@@ -87,7 +87,7 @@ Result<std::vector<float>, RecognitionError> DirectionClassifier::upsideDown(
             next = crops.size();
         }
     }
-    // A network of its own costs about what reading one crop does: one for every two crops.
+    // A network's load costs about half of one crop's reading: one network for every two crops.
     const std::size_t helpers = std::clamp<std::size_t>(crops.size() / 2, 1, nets_.size()) - 1;
     std::vector<char> helped(helpers, 1);
     std::vector<std::thread> threads;

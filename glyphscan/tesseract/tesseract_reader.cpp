@@ -90,6 +90,11 @@ Result<tesseract::TessBaseAPI*, RecognitionError> TesseractReader::api(
 }
 
 void TesseractReader::prepare(const ReadingRequest& request) {
+    // On one core the load would only take turns with the detector, and keep the memory the
+    // detector lets go from being reused.
+    if (workers_.size() < 2) {
+        return;
+    }
     silenceLeptonica();
     const QuietStandardError quiet;
     keepOpenMpLoopsOnThisThread();
