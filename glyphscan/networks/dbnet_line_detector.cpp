@@ -113,21 +113,28 @@ cv::Mat textProbability(const std::string& modelPath, const cv::Mat& input, int 
     cv::Mat probability(input.rows, input.cols, CV_32FC1);
     const std::size_t tiles = rows.size() * columns.size();
     std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        cv::dnn::Net net = cv::dnn::readNetFromONNX(modelPath);
-        for (std::size_t index = next++; index < tiles; index = next++) {
-            const std::size_t row = index / columns.size();
-            const std::size_t column = index % columns.size();
-            const cv::Rect tile(columns[column], rows[row], tileWidth, tileHeight);
-            net.setInput(cv::dnn::blobFromImage(input(tile)));
-            const cv::Mat output = net.forward();
-            const cv::Mat tileProbability(tileHeight, tileWidth, CV_32FC1,
-                                          const_cast<float*>(output.ptr<float>()));
-            const cv::Range keptRows = keptStretch(rows, row, tileHeight, input.rows);
-            const cv::Range keptColumns = keptStretch(columns, column, tileWidth, input.cols);
-            tileProbability(cv::Range(keptRows.start - tile.y, keptRows.end - tile.y),
-                            cv::Range(keptColumns.start - tile.x, keptColumns.end - tile.x))
-                .copyTo(probability(keptRows, keptColumns));
+    // A failure stops every network after its tile and is rethrown once all have stopped.
+    const auto work = [&]() -> std::exception_ptr {
+        try {
+            cv::dnn::Net net = cv::dnn::readNetFromONNX(modelPath);
+            for (std::size_t index = next++; index < tiles; index = next++) {
+                const std::size_t row = index / columns.size();
+                const std::size_t column = index % columns.size();
+                const cv::Rect tile(columns[column], rows[row], tileWidth, tileHeight);
+                net.setInput(cv::dnn::blobFromImage(input(tile)));
+                const cv::Mat output = net.forward();
+                const cv::Mat tileProbability(tileHeight, tileWidth, CV_32FC1,
+                                              const_cast<float*>(output.ptr<float>()));
+                const cv::Range keptRows = keptStretch(rows, row, tileHeight, input.rows);
+                const cv::Range keptColumns = keptStretch(columns, column, tileWidth, input.cols);
+                tileProbability(cv::Range(keptRows.start - tile.y, keptRows.end - tile.y),
+                                cv::Range(keptColumns.start - tile.x, keptColumns.end - tile.x))
+                    .copyTo(probability(keptRows, keptColumns));
+            }
+            return nullptr;
+        } catch (const cv::Exception&) {
+            next = tiles;
+            return std::current_exception();
         }
     };
     const std::size_t helpers = std::min(tiles, static_cast<std::size_t>(std::max(1, workers))) - 1;
@@ -135,21 +142,9 @@ cv::Mat textProbability(const std::string& modelPath, const cv::Mat& input, int 
     std::vector<std::thread> threads;
     threads.reserve(helpers);
     for (std::size_t helper = 0; helper < helpers; ++helper) {
-        threads.emplace_back([&work, &failure = failures[helper]] {
-            try {
-                work();
-            } catch (const cv::Exception&) {
-                failure = std::current_exception();
-            }
-        });
+        threads.emplace_back([&work, &failure = failures[helper]] { failure = work(); });
     }
-    std::exception_ptr failure;
-    try {
-        work();
-    } catch (const cv::Exception&) {
-        failure = std::current_exception();
-        next = tiles;
-    }
+    std::exception_ptr failure = work();
     for (std::thread& thread : threads) {
         thread.join();
     }
