@@ -3,7 +3,8 @@
 
     /usr/bin/python3 bench/glyphscan/cores.py [BUILD_DIR] [--sets a,b] [--cores 1,2,4,all]
 
-Both programs are held to the same cores with taskset (cores 0 to n-1); the tesseract command
+Both programs are held to the same cores with taskset: the first n of the cores the benchmark
+itself may use (run it under `taskset -c 6-9` to measure on those four); the tesseract command
 keeps its default threads. Per set and core count it prints the median wall time per picture of
 each, their ratio, glyphscan's median processor time per picture against its one-core run, its
 largest peak resident memory, the most threads it ran at once (sampled from /proc every 2 ms),
@@ -39,9 +40,11 @@ def pictures_of(folder):
 
 
 def measured(command, cores):
-    """Runs the command on cores 0..cores-1 (taskset executes it in its own process): wall and
-    processor seconds, peak resident MiB, the most threads seen at once, and its output."""
-    pinned = ['taskset', '-c', f'0-{cores - 1}'] + command
+    """Runs the command on the first `cores` cores the benchmark may use (taskset executes it in
+    its own process): wall and processor seconds, peak resident MiB, the most threads seen at
+    once, and its output."""
+    usable = sorted(os.sched_getaffinity(0))[:cores]
+    pinned = ['taskset', '-c', ','.join(str(core) for core in usable)] + command
     with tempfile.TemporaryFile() as output:
         started = time.monotonic()
         process = subprocess.Popen(pinned, stdout=output, stderr=subprocess.DEVNULL)

@@ -2,6 +2,7 @@
 #include <opencv2/dnn/layer.details.hpp>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "glyphscan/networks/own_layers.h"
@@ -52,50 +53,70 @@ class Depthwise5x5Layer final : public cv::dnn::Layer {
     }
 
   private:
-    // Output row by output row: each of the 25 taps adds its weight times a shifted input row,
-    // within the columns where that input lies inside the picture (outside it is the padding's
-    // zero).
+    // Output row by output row. Each output is the bias plus the 25 taps' weight times input, in
+    // the order of the taps (row by row, left to right); a tap whose input lies outside the
+    // picture is left out (the padding's zero). In the columns where all five taps of a row
+    // lie inside, the sums run on vector registers, one lane per output, in the same order.
     void convolvePlane(const float* plane, int height, int width, const float* kernel, float bias,
                        float* target, int outHeight, int outWidth) const {
+        const int innerBegin = stepX_ == 1 ? std::min(2, outWidth) : outWidth;
+        const int innerEnd =
+            stepX_ == 1 ? std::max(innerBegin, std::min(outWidth, width - 2)) : outWidth;
         for (int oy = 0; oy < outHeight; ++oy) {
             float* row = target + static_cast<std::size_t>(oy) * outWidth;
-            std::fill(row, row + outWidth, bias);
+            std::array<const float*, 5> sources{};
+            std::array<int, 5> taps{};
+            int rows = 0;
             for (int ky = 0; ky < 5; ++ky) {
                 const int iy = oy * stepY_ - 2 + ky;
-                if (iy < 0 || iy >= height) {
-                    continue;
+                if (iy >= 0 && iy < height) {
+                    sources[static_cast<std::size_t>(rows)] =
+                        plane + static_cast<std::size_t>(iy) * width;
+                    taps[static_cast<std::size_t>(rows)] = ky * 5;
+                    ++rows;
                 }
-                const float* source = plane + static_cast<std::size_t>(iy) * width;
-                for (int kx = 0; kx < 5; ++kx) {
-                    const float weight = kernel[ky * 5 + kx];
-                    if (stepX_ == 1) {
-                        addShifted(source - 2 + kx, weight, row, std::max(0, 2 - kx),
-                                   std::min(outWidth, width + 2 - kx));
-                        continue;
-                    }
-                    for (int ox = 0; ox < outWidth; ++ox) {
+            }
+            const auto sumAt = [&](int ox) {
+                float sum = bias;
+                for (int index = 0; index < rows; ++index) {
+                    const float* source = sources[static_cast<std::size_t>(index)];
+                    const float* weights = kernel + taps[static_cast<std::size_t>(index)];
+                    for (int kx = 0; kx < 5; ++kx) {
                         const int ix = ox * stepX_ - 2 + kx;
                         if (ix >= 0 && ix < width) {
-                            row[ox] += weight * source[ix];
+                            sum = sum + weights[kx] * source[ix];
                         }
                     }
                 }
+                return sum;
+            };
+            for (int ox = 0; ox < innerBegin; ++ox) {
+                row[ox] = sumAt(ox);
             }
-        }
-    }
-
-    // row[x] += weight * shifted[x] for x in [first, last).
-    static void addShifted(const float* shifted, float weight, float* row, int first, int last) {
-        int x = first;
+            int ox = innerBegin;
 #if CV_SIMD
-        const cv::v_float32 weights = cv::vx_setall_f32(weight);
-        for (; x + cv::v_float32::nlanes <= last; x += cv::v_float32::nlanes) {
-            cv::v_store(row + x,
-                        cv::v_muladd(cv::vx_load(shifted + x), weights, cv::vx_load(row + x)));
-        }
+            std::array<cv::v_float32, 25> weights;
+            for (int index = 0; index < rows; ++index) {
+                for (int kx = 0; kx < 5; ++kx) {
+                    weights[static_cast<std::size_t>(index * 5 + kx)] =
+                        cv::vx_setall_f32(kernel[taps[static_cast<std::size_t>(index)] + kx]);
+                }
+            }
+            for (; ox + cv::v_float32::nlanes <= innerEnd; ox += cv::v_float32::nlanes) {
+                cv::v_float32 sum = cv::vx_setall_f32(bias);
+                for (int index = 0; index < rows; ++index) {
+                    const float* source = sources[static_cast<std::size_t>(index)] + ox - 2;
+                    for (int kx = 0; kx < 5; ++kx) {
+                        sum = sum + cv::vx_load(source + kx) *
+                                        weights[static_cast<std::size_t>(index * 5 + kx)];
+                    }
+                }
+                cv::v_store(row + ox, sum);
+            }
 #endif
-        for (; x < last; ++x) {
-            row[x] += weight * shifted[x];
+            for (; ox < outWidth; ++ox) {
+                row[ox] = sumAt(ox);
+            }
         }
     }
 

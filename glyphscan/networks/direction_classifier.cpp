@@ -3,7 +3,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "glyphscan/networks/opencv_mat.h"
 #include "glyphscan/networks/opencv_quiet.h"
@@ -28,44 +30,81 @@ cv::Mat networkInput(const cv::Mat& image) {
     return cv::dnn::blobFromImage(input);
 }
 
+// The chance that the crop is upside down, from `net`. A long line squeezed into 192 columns
+// shows letters a few pixels wide: it is read in windows of the model's own shape at its start,
+// middle and end instead, whose log-odds add up.
+float upsideDownChance(cv::dnn::Net& net, const Picture& crop) {
+    if (crop.width <= 0 || crop.height <= 0) {
+        return 0.5f;
+    }
+    const cv::Mat image = blueGreenRedImage(crop);
+    const int window = std::min(image.cols, kWidth * image.rows / kHeight);
+    const int windows = std::min(kWindows, (image.cols + window - 1) / window);
+    double logOdds = 0.0;
+    for (int index = 0; index < windows; ++index) {
+        const int left = windows == 1 ? 0 : index * (image.cols - window) / (windows - 1);
+        net.setInput(networkInput(image(cv::Rect(left, 0, window, image.rows))));
+        const cv::Mat output = net.forward();
+        const double down = std::clamp(double(output.ptr<float>()[1]), 1e-6, 1.0 - 1e-6);
+        logOdds += std::log(down / (1.0 - down));
+    }
+    return static_cast<float>(1.0 / (1.0 + std::exp(-logOdds)));
+}
+
 }  // namespace
 
-DirectionClassifier::DirectionClassifier(std::string modelPath)
-    : modelPath_(std::move(modelPath)) {}
+DirectionClassifier::DirectionClassifier(std::string modelPath, int workers)
+    : modelPath_(std::move(modelPath)),
+      nets_(static_cast<std::size_t>(std::clamp(workers, 1, kMostWorkers))) {}
 
 Result<std::vector<float>, RecognitionError> DirectionClassifier::upsideDown(
     std::span<const Picture> crops) {
-    std::vector<float> chances;
-    chances.reserve(crops.size());
-    try {
-        const OpenCvQuiet quiet;
-        if (!net_) {
-            registerOwnLayers();
-            net_ = cv::dnn::readNetFromONNX(modelPath_);
-        }
-        for (const Picture& crop : crops) {
-            if (crop.width <= 0 || crop.height <= 0) {
-                chances.push_back(0.5f);
-                continue;
+    std::vector<float> chances(crops.size(), 0.5f);
+    const OpenCvQuiet quiet;
+    registerOwnLayers();
+    // The crops go to whichever network is free next; each chance lands at its crop's place.
+    std::atomic<std::size_t> next{0};
+    const auto work = [&](std::optional<cv::dnn::Net>& net) {
+        try {
+            for (std::size_t index = next++; index < crops.size(); index = next++) {
+                if (!net) {
+                    net = cv::dnn::readNetFromONNX(modelPath_);
+                }
+                chances[index] = upsideDownChance(*net, crops[index]);
             }
-            // A long line squeezed into 192 columns shows letters a few pixels wide: it is read
-            // in windows of the model's own shape at its start, middle and end instead, whose
-            // log-odds add up.
-            const cv::Mat image = blueGreenRedImage(crop);
-            const int window = std::min(image.cols, kWidth * image.rows / kHeight);
-            const int windows = std::min(kWindows, (image.cols + window - 1) / window);
-            double logOdds = 0.0;
-            for (int index = 0; index < windows; ++index) {
-                const int left = windows == 1 ? 0 : index * (image.cols - window) / (windows - 1);
-                net_->setInput(networkInput(image(cv::Rect(left, 0, window, image.rows))));
-                const cv::Mat output = net_->forward();
-                const double down = std::clamp(double(output.ptr<float>()[1]), 1e-6, 1.0 - 1e-6);
-                logOdds += std::log(down / (1.0 - down));
-            }
-            chances.push_back(static_cast<float>(1.0 / (1.0 + std::exp(-logOdds))));
+            return true;
+        } catch (const cv::Exception&) {
+            next = crops.size();
+            net.reset();
+            return false;
         }
-    } catch (const cv::Exception&) {
-        net_.reset();
+    };
+    // The first network is loaded even for no crops: a model that cannot be loaded fails alike.
+    if (!nets_.front()) {
+        try {
+            nets_.front() = cv::dnn::readNetFromONNX(modelPath_);
+        } catch (const cv::Exception&) {
+            next = crops.size();
+        }
+    }
+    // A network's load costs about half of one crop's reading: one network for every two crops.
+    const std::size_t helpers = std::clamp<std::size_t>(crops.size() / 2, 1, nets_.size()) - 1;
+    std::vector<char> helped(helpers, 1);
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (std::size_t helper = 0; helper < helpers; ++helper) {
+        threads.emplace_back([&work, &net = nets_[helper + 1], &done = helped[helper]] {
+            done = work(net) ? 1 : 0;
+        });
+    }
+    bool succeeded = nets_.front().has_value() && work(nets_.front());
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const char done : helped) {
+        succeeded = succeeded && done != 0;
+    }
+    if (!succeeded) {
         return RecognitionError{"the text direction model could not be run from " + modelPath_ +
                                 "."};
     }

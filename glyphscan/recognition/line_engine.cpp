@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "glyphscan/recognition/colourfulness.h"
@@ -71,7 +73,12 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::recognize(
 
 Result<PictureLines, RecognitionError> LineEngine::detect(const Picture& picture,
                                                           const RecognitionSettings& settings) {
+    // The line reader loads the model read with first while the detector runs.
+    std::thread loading([&] {
+        stages_.lineReader.prepare(readingRequest(readingModel(tuning_.language), settings));
+    });
     auto detected = stages_.detector.detectLines(picture);
+    loading.join();
     if (!detected.hasValue()) {
         return detected.error();
     }
@@ -147,7 +154,15 @@ Result<LineReading, RecognitionError> LineEngine::readLinesFirst(
         const int room = static_cast<int>(std::lround(tuning_.roomAtLineEnd * lengthened.height));
         crops.push_back(beforeRule(lengthened, lengthened.width - room));
     }
+    // The photo recogniser may load while the line reader reads: lines it doubts go there.
+    std::optional<std::thread> loading;
+    if (photo != PhotoRereading::none) {
+        loading.emplace([this] { stages_.photoReader.prepare(); });
+    }
     auto read = stages_.lineReader.readLines(crops, request);
+    if (loading) {
+        loading->join();
+    }
     if (!read.hasValue()) {
         return read.error();
     }

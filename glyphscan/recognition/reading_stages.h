@@ -95,6 +95,10 @@ class LineReader {
         }
         return candidates;
     }
+    // Loads what reading with the request takes, so that the first reading need not wait for
+    // it. The line engine calls it on a thread of its own while the detector finds a picture's
+    // lines; the reader is not called otherwise meanwhile. Failures are left for the reading.
+    virtual void prepare(const ReadingRequest& request) { static_cast<void>(request); }
 };
 
 // Which of its characters the photo recogniser may give: its model also knows some six
@@ -108,6 +112,10 @@ class PhotoLineReader {
     virtual ~PhotoLineReader() = default;
     virtual Result<std::vector<TextCandidate>, RecognitionError> readLines(
         std::span<const Picture> crops, PhotoScript script) = 0;
+    // May load what reading takes ahead of the first reading. The line engine calls it on a
+    // thread of its own while the line reader reads; the reader is not called otherwise
+    // meanwhile. Failures are left for the reading.
+    virtual void prepare() {}
 };
 
 }  // namespace glyphscan

@@ -38,6 +38,9 @@ class TesseractReader final : public PageReader, public LineReader {
                                                      const ReadingRequest& request) override;
     Result<std::vector<TextCandidate>, RecognitionError> readLines(
         std::span<const Picture> crops, const ReadingRequest& request) override;
+    // Given a core to spare (more than one worker), loads the request's model on the worker
+    // that reads first (and reads pages).
+    void prepare(const ReadingRequest& request) override;
 
   private:
     using Api = std::unique_ptr<tesseract::TessBaseAPI, TessBaseApiCloser>;

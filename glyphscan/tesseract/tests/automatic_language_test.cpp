@@ -115,8 +115,12 @@ Picture decoded(const std::string& path) {
 
 // The engine as the program wires it, over the Tesseract models in `dataDirectory`.
 struct Engine {
-    explicit Engine(const std::string& dataDirectory, int lineWorkers = 1)
-        : tesseract(dataDirectory, lineWorkers, WorkerStart::always),
+    explicit Engine(const std::string& dataDirectory, int workers = 1)
+        : detector(kModels + "/text_detection.onnx", workers),
+          tesseract(dataDirectory, workers, WorkerStart::always),
+          photoReader(kModels + "/text_recognition.onnx",
+                      kModels + "/text_recognition_characters.txt", workers),
+          direction(kModels + "/text_direction.onnx", workers),
           lines(ReadingStages{.detector = detector,
                               .pageReader = tesseract,
                               .lineReader = tesseract,
@@ -132,11 +136,10 @@ struct Engine {
         return recognizer.recognize(picture, kAutomatic);
     }
 
-    DbnetLineDetector detector{kModels + "/text_detection.onnx"};
+    DbnetLineDetector detector;
     TesseractReader tesseract;
-    PaddleLineRecognizer photoReader{kModels + "/text_recognition.onnx",
-                                     kModels + "/text_recognition_characters.txt"};
-    DirectionClassifier direction{kModels + "/text_direction.onnx"};
+    PaddleLineRecognizer photoReader;
+    DirectionClassifier direction;
     LineEngine lines;
     TesseractOrientationScriptDetector orientationScript;
     Cld2LanguageIdentifier languageIdentifier;
@@ -335,12 +338,15 @@ TEST(MissingScriptData, KeepsTheEnglishReadingInsteadOfFailing) {
     }
 }
 
-// Lines are read side by side by Tesseract instances of their own; what each line reads as, and
-// so the whole reading, is the same however many there are.
+// Lines are read side by side by Tesseract instances of their own, the detector's tiles, the
+// direction classifier's crops and the photo recogniser's batches on networks of their own; what
+// each line reads as, and so the whole reading, is the same however many there are. The crowded
+// page is detected in two tiles and has sixteen crops classified; the turned one has its lines
+// checked by the photo recogniser in two batches.
 TEST(LineWorkers, GiveTheSameReadingOnOneTwoAndEightWorkers) {
-    const char* const pictures[] = {"two_lines.png",     "top_and_bottom.png",
-                                    "scripts/mixed.png", "scripts/ru.png",
-                                    "rotated/ccw90.png", "light_ink_transparent.png"};
+    const char* const pictures[] = {
+        "two_lines.png",     "top_and_bottom.png",        "scripts/mixed.png", "scripts/ru.png",
+        "rotated/ccw90.png", "light_ink_transparent.png", "crowded_lines.png"};
     const auto described = [](const std::vector<TextObservation>& observations) {
         std::ostringstream text;
         text << std::hexfloat;
