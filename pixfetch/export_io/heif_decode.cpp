@@ -4,8 +4,11 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "pixfetch/export_io/heif_grid.h"
+#include "pixfetch/export_io/heif_grid_decode.h"
 #include "pixfetch/export_io/heif_handles.h"
 #include "pixfetch/export_io/heif_primary_item.h"
 #include "pixfetch/export_io/hevc_decoder.h"
@@ -46,23 +49,40 @@ ImageReference inMemory(heif::Image decoded, int bands) {
                                                           height, bands, VIPS_FORMAT_UCHAR));
 }
 
+void releaseRows(VipsImage*, gpointer rows) {
+    delete[] static_cast<std::uint8_t*>(rows);
+}
+
+ImageReference inMemory(InterleavedRgb picture) {
+    const std::size_t bytes =
+        static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3;
+    ImageReference image(vips_image_new_from_memory(picture.rows.get(), bytes, picture.width,
+                                                    picture.height, 3, VIPS_FORMAT_UCHAR));
+    if (!image) return {};
+    g_signal_connect(image.get(), "postclose", G_CALLBACK(releaseRows), picture.rows.release());
+    return image;
+}
+
+// The grid one tile at a time, when its layout allows and it comes out at the size libheif
+// gives the primary image; nothing otherwise.
+std::optional<InterleavedRgb> gridByTiles(std::span<const std::uint8_t> file,
+                                          heif_image_handle* primary, int threads) {
+    const std::optional<HeifGridLayout> layout = heifGridLayout(file);
+    if (!layout || heif_image_handle_has_alpha_channel(primary) != 0) return std::nullopt;
+    std::optional<InterleavedRgb> picture = decodeHeifGridByTiles(file, *layout, threads);
+    if (picture && (picture->width != heif_image_handle_get_width(primary) ||
+                    picture->height != heif_image_handle_get_height(primary))) {
+        return std::nullopt;
+    }
+    return picture;
+}
+
 }  // namespace
 
-HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThreads threads) {
+HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThreads threads,
+                               HeifGridPath gridPath) {
     heif::Context context(heif_context_alloc());
     if (!context) return {};
-    // A grid's tiles are decoded ahead on threads of our own, started once for the grid, while
-    // libheif takes them one after another on this thread; it starts a thread for every tile
-    // when it decodes them itself. With no tile threads every tile is decoded on this thread.
-    std::unique_ptr<HevcTilesAhead> tilesAhead;
-    if (threads.tiles > 0) {
-        std::vector<std::vector<std::uint8_t>> streams = heifGridTileStreams(file);
-        if (!streams.empty()) {
-            tilesAhead = std::make_unique<HevcTilesAhead>(std::move(streams), threads.tiles,
-                                                          2 * threads.tiles);
-        }
-    }
-    heif_context_set_max_decoding_threads(context.get(), tilesAhead ? 0 : threads.tiles);
     if (heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr)
             .code != heif_error_Ok) {
         return {};
@@ -76,22 +96,45 @@ HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThr
         return {HeifDecodeOutcome::leftToLibvips, {}};
     }
 
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
-    heif::Options options(heif_decoding_options_alloc());
-    if (!options) return {};
-    heif_image* image = nullptr;
-    heif_error decoded{};
-    {
-        const HevcDecoderThreadsHere frameThreads(threads.frame);
-        const TilesAheadHere tiles(tilesAhead.get());
-        decoded = heif_decode_image(
-            handle.get(), &image, heif_colorspace_RGB,
-            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
+    std::optional<InterleavedRgb> byTiles;
+    if (gridPath == HeifGridPath::tileByTileWherePossible) {
+        byTiles = gridByTiles(file, handle.get(), threads.tiles);
     }
-    heif::Image pixels(image);
-    if (decoded.code != heif_error_Ok || !pixels) return {};
+    const bool tileByTile = byTiles.has_value();
+    const bool alpha = !tileByTile && heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    std::unique_ptr<HevcTilesAhead> tilesAhead;
+    ImageReference rows;
+    if (tileByTile) {
+        rows = inMemory(std::move(*byTiles));
+    } else {
+        // A grid's tiles are decoded ahead on threads of our own, started once for the grid,
+        // while libheif takes them one after another on this thread; it starts a thread for
+        // every tile when it decodes them itself. With no tile threads every tile is decoded on
+        // this thread.
+        if (threads.tiles > 0) {
+            std::vector<std::vector<std::uint8_t>> streams = heifGridTileStreams(file);
+            if (!streams.empty()) {
+                tilesAhead = std::make_unique<HevcTilesAhead>(std::move(streams), threads.tiles,
+                                                              2 * threads.tiles);
+            }
+        }
+        heif_context_set_max_decoding_threads(context.get(), tilesAhead ? 0 : threads.tiles);
+        heif::Options options(heif_decoding_options_alloc());
+        if (!options) return {};
+        heif_image* image = nullptr;
+        heif_error decoded{};
+        {
+            const HevcDecoderThreadsHere frameThreads(threads.frame);
+            const TilesAheadHere tiles(tilesAhead.get());
+            decoded = heif_decode_image(
+                handle.get(), &image, heif_colorspace_RGB,
+                alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
+        }
+        heif::Image pixels(image);
+        if (decoded.code != heif_error_Ok || !pixels) return {};
+        rows = inMemory(std::move(pixels), alpha ? 4 : 3);
+    }
 
-    const ImageReference rows = inMemory(std::move(pixels), alpha ? 4 : 3);
     ImageReference result;
     if (!rows || vips_copy(rows.get(), result.out(), "interpretation", VIPS_INTERPRETATION_sRGB,
                            nullptr) != 0) {
@@ -107,7 +150,7 @@ HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThr
         }
     }
     return {HeifDecodeOutcome::decoded, std::move(result),
-            tilesAhead ? tilesAhead->handedOver() : 0};
+            tilesAhead ? tilesAhead->handedOver() : 0, tileByTile};
 }
 
 }  // namespace pixfetch
