@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -49,18 +50,67 @@ ImageReference inMemory(heif::Image decoded, int bands) {
                                                           height, bands, VIPS_FORMAT_UCHAR));
 }
 
-void releaseRows(VipsImage*, gpointer rows) {
-    delete[] static_cast<std::uint8_t*>(rows);
+// A grid decoded tile by tile, read once from top to bottom: the rows well behind the reading
+// go back to the system as it goes, so the scaled copy grows while the picture shrinks.
+struct RowsReadOnce {
+    InterleavedRgb picture;
+    std::mutex mutex;
+    int releasedBelow = 0;  // rows
+};
+
+// libvips reads the rows through vips_sequential in order, a strip at a time; this many rows
+// above the strip asked for are kept all the same.
+constexpr int keptRows = 256;
+
+int generateRows(VipsRegion* region, void*, void* state, void*, gboolean*) {
+    auto* rows = static_cast<RowsReadOnce*>(state);
+    const VipsRect& wanted = region->valid;
+    const auto rowBytes = static_cast<std::size_t>(rows->picture.width) * 3;
+    std::lock_guard lock(rows->mutex);
+    if (wanted.top < rows->releasedBelow) {
+        vips_error("pixfetch", "%s", "grid rows read a second time");
+        return -1;
+    }
+    for (int row = wanted.top; row < VIPS_RECT_BOTTOM(&wanted); ++row) {
+        std::memcpy(VIPS_REGION_ADDR(region, wanted.left, row),
+                    rows->picture.rows.data() + static_cast<std::size_t>(row) * rowBytes +
+                        static_cast<std::size_t>(wanted.left) * 3,
+                    static_cast<std::size_t>(wanted.width) * 3);
+    }
+    if (const int below = wanted.top - keptRows; below > rows->releasedBelow) {
+        rows->picture.rows.release(static_cast<std::size_t>(rows->releasedBelow) * rowBytes,
+                                   static_cast<std::size_t>(below) * rowBytes);
+        rows->releasedBelow = below;
+    }
+    return 0;
 }
 
-ImageReference inMemory(InterleavedRgb picture) {
-    const std::size_t bytes =
-        static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3;
-    ImageReference image(vips_image_new_from_memory(picture.rows.get(), bytes, picture.width,
-                                                    picture.height, 3, VIPS_FORMAT_UCHAR));
-    if (!image) return {};
-    g_signal_connect(image.get(), "postclose", G_CALLBACK(releaseRows), picture.rows.release());
-    return image;
+void deleteRows(VipsImage*, gpointer rows) {
+    delete static_cast<RowsReadOnce*>(rows);
+}
+
+ImageReference readOnce(InterleavedRgb picture) {
+    const int width = picture.width;
+    const int height = picture.height;
+    auto rows = std::make_unique<RowsReadOnce>();
+    rows->picture = std::move(picture);
+    ImageReference generated(vips_image_new());
+    if (!generated) return {};
+    vips_image_init_fields(generated.get(), width, height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
+                           VIPS_INTERPRETATION_sRGB, 1.0, 1.0);
+    if (vips_image_pipelinev(generated.get(), VIPS_DEMAND_STYLE_THINSTRIP, nullptr) != 0) {
+        return {};
+    }
+    RowsReadOnce* state = rows.release();
+    g_signal_connect(generated.get(), "postclose", G_CALLBACK(deleteRows), state);
+    if (vips_image_generate(generated.get(), nullptr, generateRows, nullptr, state, nullptr) != 0) {
+        return {};
+    }
+    ImageReference sequential;
+    if (vips_sequential(generated.get(), sequential.out(), "tile_height", 16, nullptr) != 0) {
+        return {};
+    }
+    return sequential;
 }
 
 // The grid one tile at a time, when its layout allows and it comes out at the size libheif
@@ -105,7 +155,7 @@ HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThr
     std::unique_ptr<HevcTilesAhead> tilesAhead;
     ImageReference rows;
     if (tileByTile) {
-        rows = inMemory(std::move(*byTiles));
+        rows = readOnce(std::move(*byTiles));
     } else {
         // A grid's tiles are decoded ahead on threads of our own, started once for the grid,
         // while libheif takes them one after another on this thread; it starts a thread for

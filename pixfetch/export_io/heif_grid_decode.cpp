@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -176,12 +175,10 @@ std::optional<InterleavedRgb> decodeHeifGridByTiles(std::span<const std::uint8_t
     InterleavedRgb picture;
     picture.width = static_cast<int>(placement.width);
     picture.height = static_cast<int>(placement.height);
-    picture.rows.reset(
-        new (std::nothrow)
-            std::uint8_t[static_cast<std::size_t>(placement.width * placement.height * 3)]);
+    picture.rows = MappedRows(static_cast<std::size_t>(placement.width * placement.height * 3));
     if (!picture.rows) return std::nullopt;
 
-    TilePaste paste(file, layout, placement, picture.rows.get());
+    TilePaste paste(file, layout, placement, picture.rows.data());
     std::vector<std::thread> helpers;
     for (int started = 1; started < threads; ++started) {
         try {

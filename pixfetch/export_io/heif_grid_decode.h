@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 
 #include "pixfetch/export_io/heif_grid.h"
+#include "pixfetch/export_io/mapped_rows.h"
 
 namespace pixfetch {
 
@@ -13,7 +13,7 @@ namespace pixfetch {
 struct InterleavedRgb {
     int width = 0;
     int height = 0;
-    std::unique_ptr<std::uint8_t[]> rows;  // width * height * 3 bytes
+    MappedRows rows;  // width * height * 3 bytes
 };
 
 // The grid decoded one tile at a time (heif_grid.h): each tile's own file decoded by libheif
