@@ -35,6 +35,13 @@ inline constexpr int mostTileThreadsPerPicture = 8;
 // one thread, 0.14 s on two, 0.11 s on four and 0.07 s on eight.
 inline constexpr int mostThreadsAfterDecoding = 4;
 
+// The share of the cores a worker needs for the first JPEG rung beside its PNG attempt: its own
+// core, the PNG's deflate and the JPEG's encoder. Twelve 4032 x 3024 grids on six cores (three
+// workers, a share of two) took 3.59 s with the rung beside and 3.55 s without, 20 threads alive
+// against 13; twelve 6000 x 4000 JPEGs on six cores (two workers, a share of three) 2.91 s with
+// it and 3.14 s without.
+inline constexpr int mostThreadsBesideFirstJpeg = 3;
+
 // How one call of materialize converts its pictures.
 struct ExportPlan {
     int workers = 1;                // pictures converted at the same time, at most
@@ -55,8 +62,9 @@ struct ExportPlan {
 // share first, at most mostDecoderThreadsPerPicture (mostTileThreadsPerPicture when most of them
 // are grids, whose tiles the decoder threads take one at a time), and then the pipeline, at most
 // mostThreadsAfterDecoding; otherwise decoding runs inside the pipeline, which takes what it can
-// use first (at most mostThreadsPerPicture) and the decoder the rest. With one core per worker a
-// picture decodes on its pipeline's thread and its encodings are made one after another.
+// use first (at most mostThreadsPerPicture) and the decoder the rest. The first JPEG rung is
+// made beside the PNG attempt when the share is at least mostThreadsBesideFirstJpeg. With one
+// core per worker a picture decodes on its pipeline's thread.
 ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
                       std::span<const WorkingBytes> workingBytes);
 

@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "pixfetch/export_io/heif_handles.h"
+#include "pixfetch/export_io/vips_threads.h"
 
 namespace pixfetch {
 namespace {
@@ -179,16 +178,10 @@ std::optional<InterleavedRgb> decodeHeifGridByTiles(std::span<const std::uint8_t
     if (!picture.rows) return std::nullopt;
 
     TilePaste paste(file, layout, placement, picture.rows.data());
-    std::vector<std::thread> helpers;
-    for (int started = 1; started < threads; ++started) {
-        try {
-            helpers.emplace_back([&paste] { paste.run(); });
-        } catch (const std::system_error&) {
-            break;  // the tiles are shared among the threads there are
-        }
-    }
+    // On libvips' worker threads, which its pipelines and encoders reuse after; whatever tiles
+    // they leave (libvips could not run them all) are decoded here.
+    if (threads > 1) runOnVipsThreads(threads, [&paste] { paste.run(); });
     paste.run();
-    for (std::thread& helper : helpers) helper.join();
     if (paste.failed()) return std::nullopt;
     return picture;
 }

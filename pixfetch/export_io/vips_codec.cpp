@@ -324,6 +324,10 @@ class VipsScaledPicture final : public ScaledPicture {
     VipsScaledPicture(ImageReference pixels, const ExportInterruption& interruption)
         : pixels_(std::move(pixels)), interruption_(interruption) {
         stopWhenInterrupted(pixels_.get(), interruption_);
+        // The pixels are in memory and each encoder runs on libvips' write-behind thread alone:
+        // one pipeline thread is all an encoding can use. Every image made from these pixels
+        // carries the count into its evaluation.
+        vips_image_set_int(pixels_.get(), VIPS_META_CONCURRENCY, 1);
     }
 
     std::int64_t width() const override { return vips_image_get_width(pixels_.get()); }
