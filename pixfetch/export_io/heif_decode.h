@@ -33,8 +33,9 @@ struct HeifDecoding {
 // read), in libvips' memory, tagged with its ICC profile when it has one. Pictures of more than 8
 // bits a sample are leftToLibvips, whose loader keeps their depth. Decoded at once, on the
 // calling thread and the threads given; libvips' loader would decode on its own pipeline's
-// threads, where neither count can be set. A grid decoded one tile at a time shares its tiles
-// among `tiles` threads, the calling thread one of them.
+// threads, where neither count can be set. A grid decoded one tile at a time (tileByTile) shares
+// its tiles among `tiles` threads and comes as an image to be read once, from top to bottom: its
+// rows are given back to the system as they are read.
 HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThreads threads,
                                HeifGridPath gridPath = HeifGridPath::tileByTileWherePossible);
 
