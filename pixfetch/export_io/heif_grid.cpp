@@ -141,9 +141,18 @@ std::optional<HeifGridLayout> heifGridLayout(std::span<const std::uint8_t> file)
     layout.columns = grid.columns;
     for (const heifbox::ItemProperty& property : *properties) {
         const std::span<const std::uint8_t> payload = property.box.payload;
-        if (property.box.type == fourcc("clap") || payload.empty()) {
-            if (property.box.type == fourcc("clap")) return std::nullopt;
-            continue;
+        if (property.box.type == fourcc("clap")) return std::nullopt;
+        if (payload.empty()) continue;
+        if (property.box.type == fourcc("pixi")) {
+            // libheif makes the grid's planes of the depth pixi states and refuses tiles of
+            // another.
+            const std::optional<std::uint64_t> channels = heifbox::bigEndian(payload, 4, 1);
+            if (!channels) return std::nullopt;
+            for (std::size_t channel = 0; channel < *channels; ++channel) {
+                const std::optional<std::uint64_t> bits =
+                    heifbox::bigEndian(payload, 5 + channel, 1);
+                if (!bits || *bits != 8) return std::nullopt;
+            }
         }
         if (property.box.type == fourcc("irot")) {
             layout.transforms.push_back({HeifGridTransform::Kind::rotate, payload[0] & 3});

@@ -21,8 +21,9 @@ struct HeifGridTransform {
 // crosses a tile's border), pastes it at its place cropped to the grid's output size, then turns
 // and mirrors the whole, so decoding each tile as an image of its own and pasting its RGB
 // where the transformations put it gives the same bytes. Only for what that holds for: 8-bit
-// HEVC tiles of one size with no transformations of their own, covering the output, a grid
-// with no alpha and no crop (clap); anything else is left to libheif's whole-grid path.
+// HEVC tiles of one size with no transformations or alpha of their own, covering the output, a
+// grid with no alpha, no crop (clap) and no pixi of another depth; anything else is left to
+// libheif's whole-grid path.
 struct HeifGridLayout {
     int width = 0;  // the grid's output size, before its transformations
     int height = 0;
