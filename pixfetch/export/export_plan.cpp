@@ -65,11 +65,9 @@ ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
             std::min(share - plan.threads.pipeline, mostDecoderThreadsPerPicture);
     }
     plan.workingBudget = workingBudget;
-    // The first JPEG rung beside the PNG attempt is one more evaluation (its pipeline thread, two
-    // write-behind threads, the thread that waits for it) and one more thread busy beside the
-    // PNG's deflate: it needs a share with a core for each beside the worker's own.
-    plan.pace = share >= mostThreadsBesideFirstJpeg ? LadderPace::pngBesideFirstJpeg
-                                                    : LadderPace::oneAfterAnother;
+    // The first JPEG rung beside the PNG attempt is one more thread busy: it needs a core of the
+    // worker's share to itself.
+    plan.pace = share > 1 ? LadderPace::pngBesideFirstJpeg : LadderPace::oneAfterAnother;
     return plan;
 }
 

@@ -24,23 +24,16 @@ inline constexpr int mostThreadsPerPicture = 2;
 // in 0.62 s on one, 0.38 s on two, 0.24 s on four and 0.17 s on eight threads.
 inline constexpr int mostDecoderThreadsPerPicture = 4;
 
-// The threads that decode one grid's tiles, at most (one tile to a thread at a time): the tiles
-// are independent of each other, but libheif turns the pasted tiles into RGB on one thread
-// afterwards, so a noisy 4032 x 3024 grid decodes in 1.33 s on one, 0.53 s on four, 0.42 s
-// on eight and 0.45 s on twelve tile threads.
+// The threads that decode one grid's tiles, at most (one tile to a thread at a time, each tile
+// decoded and turned into RGB on its thread): an 8064 x 6048 grid decodes in 1.52 s on one,
+// 0.56 s on four, 0.41 s on six and 0.33 s on eight tile threads (six cores; a 4032 x 3024 one
+// in 0.42, 0.15, 0.11 and 0.09 s).
 inline constexpr int mostTileThreadsPerPicture = 8;
 
 // The pipeline's threads for a picture decoded whole before its pipeline starts (a HEIC), at
 // most: scaling a 4032 x 3024 phone photo and bringing its Display P3 to sRGB takes 0.29 s on
 // one thread, 0.14 s on two, 0.11 s on four and 0.07 s on eight.
 inline constexpr int mostThreadsAfterDecoding = 4;
-
-// The share of the cores a worker needs for the first JPEG rung beside its PNG attempt: its own
-// core, the PNG's deflate and the JPEG's encoder. Twelve 4032 x 3024 grids on six cores (three
-// workers, a share of two) took 3.59 s with the rung beside and 3.55 s without, 20 threads alive
-// against 13; twelve 6000 x 4000 JPEGs on six cores (two workers, a share of three) 2.91 s with
-// it and 3.14 s without.
-inline constexpr int mostThreadsBesideFirstJpeg = 3;
 
 // How one call of materialize converts its pictures.
 struct ExportPlan {
@@ -62,9 +55,8 @@ struct ExportPlan {
 // share first, at most mostDecoderThreadsPerPicture (mostTileThreadsPerPicture when most of them
 // are grids, whose tiles the decoder threads take one at a time), and then the pipeline, at most
 // mostThreadsAfterDecoding; otherwise decoding runs inside the pipeline, which takes what it can
-// use first (at most mostThreadsPerPicture) and the decoder the rest. The first JPEG rung is
-// made beside the PNG attempt when the share is at least mostThreadsBesideFirstJpeg. With one
-// core per worker a picture decodes on its pipeline's thread.
+// use first (at most mostThreadsPerPicture) and the decoder the rest. With one core per worker a
+// picture decodes on its pipeline's thread and its encodings are made one after another.
 ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
                       std::span<const WorkingBytes> workingBytes);
 
