@@ -4,8 +4,12 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
+#include "pixfetch/export_io/heif_grid.h"
+#include "pixfetch/export_io/heif_grid_decode.h"
 #include "pixfetch/export_io/heif_handles.h"
 #include "pixfetch/export_io/heif_primary_item.h"
 #include "pixfetch/export_io/hevc_decoder.h"
@@ -46,23 +50,90 @@ ImageReference inMemory(heif::Image decoded, int bands) {
                                                           height, bands, VIPS_FORMAT_UCHAR));
 }
 
+// A grid decoded tile by tile, read once from top to bottom: the rows well behind the reading
+// go back to the system as it goes, so the scaled copy grows while the picture shrinks.
+struct RowsReadOnce {
+    InterleavedRgb picture;
+    std::mutex mutex;
+    int releasedBelow = 0;  // rows
+};
+
+// libvips reads the rows through vips_sequential in order, 64 rows at a time (strips of 16 made
+// the scaling of a 4032 x 3024 grid 0.24 s against 0.13 s); this many rows above the strip asked
+// for are kept all the same.
+constexpr int keptRows = 256;
+
+int generateRows(VipsRegion* region, void*, void* state, void*, gboolean*) {
+    auto* rows = static_cast<RowsReadOnce*>(state);
+    const VipsRect& wanted = region->valid;
+    const auto rowBytes = static_cast<std::size_t>(rows->picture.width) * 3;
+    std::lock_guard lock(rows->mutex);
+    if (wanted.top < rows->releasedBelow) {
+        vips_error("pixfetch", "%s", "grid rows read a second time");
+        return -1;
+    }
+    for (int row = wanted.top; row < VIPS_RECT_BOTTOM(&wanted); ++row) {
+        std::memcpy(VIPS_REGION_ADDR(region, wanted.left, row),
+                    rows->picture.rows.data() + static_cast<std::size_t>(row) * rowBytes +
+                        static_cast<std::size_t>(wanted.left) * 3,
+                    static_cast<std::size_t>(wanted.width) * 3);
+    }
+    if (const int below = wanted.top - keptRows; below > rows->releasedBelow) {
+        rows->picture.rows.release(static_cast<std::size_t>(rows->releasedBelow) * rowBytes,
+                                   static_cast<std::size_t>(below) * rowBytes);
+        rows->releasedBelow = below;
+    }
+    return 0;
+}
+
+void deleteRows(VipsImage*, gpointer rows) {
+    delete static_cast<RowsReadOnce*>(rows);
+}
+
+ImageReference readOnce(InterleavedRgb picture) {
+    const int width = picture.width;
+    const int height = picture.height;
+    auto rows = std::make_unique<RowsReadOnce>();
+    rows->picture = std::move(picture);
+    ImageReference generated(vips_image_new());
+    if (!generated) return {};
+    vips_image_init_fields(generated.get(), width, height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
+                           VIPS_INTERPRETATION_sRGB, 1.0, 1.0);
+    if (vips_image_pipelinev(generated.get(), VIPS_DEMAND_STYLE_THINSTRIP, nullptr) != 0) {
+        return {};
+    }
+    RowsReadOnce* state = rows.release();
+    g_signal_connect(generated.get(), "postclose", G_CALLBACK(deleteRows), state);
+    if (vips_image_generate(generated.get(), nullptr, generateRows, nullptr, state, nullptr) != 0) {
+        return {};
+    }
+    ImageReference sequential;
+    if (vips_sequential(generated.get(), sequential.out(), "tile_height", 64, nullptr) != 0) {
+        return {};
+    }
+    return sequential;
+}
+
+// The grid one tile at a time, when its layout allows and it comes out at the size libheif
+// gives the primary image; nothing otherwise.
+std::optional<InterleavedRgb> gridByTiles(std::span<const std::uint8_t> file,
+                                          heif_image_handle* primary, int threads) {
+    const std::optional<HeifGridLayout> layout = heifGridLayout(file);
+    if (!layout || heif_image_handle_has_alpha_channel(primary) != 0) return std::nullopt;
+    std::optional<InterleavedRgb> picture = decodeHeifGridByTiles(file, *layout, threads);
+    if (picture && (picture->width != heif_image_handle_get_width(primary) ||
+                    picture->height != heif_image_handle_get_height(primary))) {
+        return std::nullopt;
+    }
+    return picture;
+}
+
 }  // namespace
 
-HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThreads threads) {
+HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThreads threads,
+                               HeifGridPath gridPath) {
     heif::Context context(heif_context_alloc());
     if (!context) return {};
-    // A grid's tiles are decoded ahead on threads of our own, started once for the grid, while
-    // libheif takes them one after another on this thread; it starts a thread for every tile
-    // when it decodes them itself. With no tile threads every tile is decoded on this thread.
-    std::unique_ptr<HevcTilesAhead> tilesAhead;
-    if (threads.tiles > 0) {
-        std::vector<std::vector<std::uint8_t>> streams = heifGridTileStreams(file);
-        if (!streams.empty()) {
-            tilesAhead = std::make_unique<HevcTilesAhead>(std::move(streams), threads.tiles,
-                                                          2 * threads.tiles);
-        }
-    }
-    heif_context_set_max_decoding_threads(context.get(), tilesAhead ? 0 : threads.tiles);
     if (heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr)
             .code != heif_error_Ok) {
         return {};
@@ -76,22 +147,45 @@ HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThr
         return {HeifDecodeOutcome::leftToLibvips, {}};
     }
 
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
-    heif::Options options(heif_decoding_options_alloc());
-    if (!options) return {};
-    heif_image* image = nullptr;
-    heif_error decoded{};
-    {
-        const HevcDecoderThreadsHere frameThreads(threads.frame);
-        const TilesAheadHere tiles(tilesAhead.get());
-        decoded = heif_decode_image(
-            handle.get(), &image, heif_colorspace_RGB,
-            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
+    std::optional<InterleavedRgb> byTiles;
+    if (gridPath == HeifGridPath::tileByTileWherePossible) {
+        byTiles = gridByTiles(file, handle.get(), threads.tiles);
     }
-    heif::Image pixels(image);
-    if (decoded.code != heif_error_Ok || !pixels) return {};
+    const bool tileByTile = byTiles.has_value();
+    const bool alpha = !tileByTile && heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    std::unique_ptr<HevcTilesAhead> tilesAhead;
+    ImageReference rows;
+    if (tileByTile) {
+        rows = readOnce(std::move(*byTiles));
+    } else {
+        // A grid's tiles are decoded ahead on threads of our own, started once for the grid,
+        // while libheif takes them one after another on this thread; it starts a thread for
+        // every tile when it decodes them itself. With no tile threads every tile is decoded on
+        // this thread.
+        if (threads.tiles > 0) {
+            std::vector<std::vector<std::uint8_t>> streams = heifGridTileStreams(file);
+            if (!streams.empty()) {
+                tilesAhead = std::make_unique<HevcTilesAhead>(std::move(streams), threads.tiles,
+                                                              2 * threads.tiles);
+            }
+        }
+        heif_context_set_max_decoding_threads(context.get(), tilesAhead ? 0 : threads.tiles);
+        heif::Options options(heif_decoding_options_alloc());
+        if (!options) return {};
+        heif_image* image = nullptr;
+        heif_error decoded{};
+        {
+            const HevcDecoderThreadsHere frameThreads(threads.frame);
+            const TilesAheadHere tiles(tilesAhead.get());
+            decoded = heif_decode_image(
+                handle.get(), &image, heif_colorspace_RGB,
+                alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
+        }
+        heif::Image pixels(image);
+        if (decoded.code != heif_error_Ok || !pixels) return {};
+        rows = inMemory(std::move(pixels), alpha ? 4 : 3);
+    }
 
-    const ImageReference rows = inMemory(std::move(pixels), alpha ? 4 : 3);
     ImageReference result;
     if (!rows || vips_copy(rows.get(), result.out(), "interpretation", VIPS_INTERPRETATION_sRGB,
                            nullptr) != 0) {
@@ -107,7 +201,7 @@ HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThr
         }
     }
     return {HeifDecodeOutcome::decoded, std::move(result),
-            tilesAhead ? tilesAhead->handedOver() : 0};
+            tilesAhead ? tilesAhead->handedOver() : 0, tileByTile};
 }
 
 }  // namespace pixfetch

@@ -17,10 +17,15 @@ struct HeifDecodeThreads {
 
 enum class HeifDecodeOutcome { decoded, leftToLibvips, failed };
 
+// How a grid is decoded: one tile at a time into the RGB picture (heif_grid_decode.h) where that
+// gives libheif's bytes, else by libheif whole; or by libheif whole in any case.
+enum class HeifGridPath { tileByTileWherePossible, libheifWhole };
+
 struct HeifDecoding {
     HeifDecodeOutcome outcome = HeifDecodeOutcome::failed;
     ImageReference image;       // when decoded
     int tilesDecodedAhead = 0;  // a grid's tiles our threads decoded for libheif
+    bool tileByTile = false;    // a grid decoded one tile at a time
 };
 
 // The primary image of a HEIF file as libheif's heif-convert shows it: 8-bit RGB, RGBA when it
@@ -28,7 +33,10 @@ struct HeifDecoding {
 // read), in libvips' memory, tagged with its ICC profile when it has one. Pictures of more than 8
 // bits a sample are leftToLibvips, whose loader keeps their depth. Decoded at once, on the
 // calling thread and the threads given; libvips' loader would decode on its own pipeline's
-// threads, where neither count can be set.
-HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThreads threads);
+// threads, where neither count can be set. A grid decoded one tile at a time (tileByTile) shares
+// its tiles among `tiles` threads and comes as an image to be read once, from top to bottom: its
+// rows are given back to the system as they are read.
+HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThreads threads,
+                               HeifGridPath gridPath = HeifGridPath::tileByTileWherePossible);
 
 }  // namespace pixfetch

@@ -16,6 +16,7 @@
 
 #include "pixfetch/export/bounded_image_data.h"
 #include "pixfetch/export_io/heif_decode.h"
+#include "pixfetch/export_io/heif_grid.h"
 #include "pixfetch/export_io/heif_primary_item.h"
 #include "pixfetch/export_io/hevc_decoder.h"
 #include "pixfetch/export_io/png_chunks.h"
@@ -323,6 +324,10 @@ class VipsScaledPicture final : public ScaledPicture {
     VipsScaledPicture(ImageReference pixels, const ExportInterruption& interruption)
         : pixels_(std::move(pixels)), interruption_(interruption) {
         stopWhenInterrupted(pixels_.get(), interruption_);
+        // The pixels are in memory and each encoder runs on libvips' write-behind thread alone:
+        // one pipeline thread is all an encoding can use. Every image made from these pixels
+        // carries the count into its evaluation.
+        vips_image_set_int(pixels_.get(), VIPS_META_CONCURRENCY, 1);
     }
 
     std::int64_t width() const override { return vips_image_get_width(pixels_.get()); }
@@ -422,8 +427,11 @@ WorkingBytes VipsCodec::workingBytes(std::span<const std::uint8_t> data, int lon
     constexpr std::size_t overhead = 4u << 20;
 
     // libheif holds the decoded YCbCr planes beside the RGB it makes of them, 8-bit 4:4:4 (or
-    // twice that over 8 bits) when the file does not say; a TIFF only its decoded strips.
-    const double planeBytes = std::string_view(loader) == "VipsForeignLoadHeifBuffer"
+    // twice that over 8 bits) when the file does not say; a TIFF only its decoded strips. A grid
+    // decoded one tile at a time holds only a few tiles beside its RGB (the 8 MiB below), and
+    // gives its rows back as the scaled copy is made.
+    const bool heif = std::string_view(loader) == "VipsForeignLoadHeifBuffer";
+    const double planeBytes = heif && !heifGridLayout(data)
                                   ? heifPlaneBytesPerPixel(data).value_or(
                                         3.0 * static_cast<double>(sampleBytes(header.get())))
                                   : 0.0;

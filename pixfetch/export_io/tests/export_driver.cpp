@@ -4,7 +4,8 @@
 // --one-after-another sizes the export as for one core: one picture at a time, one libvips
 // thread, the PNG attempt and the JPEG rungs one after another (the export before its pool).
 // --threads samples the process's threads while it exports and reports them on stderr: the
-// most alive and the most runnable at once (the sampler left out), and how many were seen.
+// most alive and the most runnable at once (the sampler left out), how many were seen, and the
+// alive ones by name when the most were.
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
         sampler->stop();
         std::cerr << "threads: " << sampler->mostAlive() << " at most alive, "
                   << sampler->mostRunnable() << " at most runnable, " << sampler->seen()
-                  << " seen\n";
+                  << " seen; when most were alive: " << sampler->namesWhenMostAlive() << "\n";
     }
     pixfetch::writeResult(std::move(result));
 }

@@ -93,6 +93,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pixfetch_export_stages: %s cannot be decoded\n", argv[1]);
         return 1;
     }
+    // A grid decoded tile by tile is read once; the steps below read it many times.
+    if (VipsImage* reusable = vips_image_copy_memory(decoded); reusable != nullptr) {
+        g_object_unref(decoded);
+        decoded = reusable;
+    }
     report("decode, one thread", decodeOnOne, "");
     report("decode", decode,
            std::to_string(decoded->Xsize) + " x " + std::to_string(decoded->Ysize));

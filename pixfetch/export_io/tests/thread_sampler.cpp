@@ -20,6 +20,13 @@ char taskState(const std::filesystem::path& stat) {
     return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
 }
 
+std::string taskName(const std::filesystem::path& comm) {
+    std::ifstream file(comm);
+    std::string name;
+    std::getline(file, name);
+    return name;
+}
+
 }  // namespace
 
 ThreadSampler::ThreadSampler() {
@@ -39,6 +46,7 @@ void ThreadSampler::sample(long ownThread) {
     while (running_) {
         int alive = 0;
         int runnable = 0;
+        std::map<std::string, int> names;
         std::error_code error;
         for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
             const long id = std::stol(task.path().filename().string());
@@ -46,11 +54,21 @@ void ThreadSampler::sample(long ownThread) {
             ++alive;
             seen_.insert(id);
             if (taskState(task.path() / "stat") == 'R') ++runnable;
+            ++names[taskName(task.path() / "comm")];
         }
+        if (alive > mostAlive_) namesWhenMostAlive_ = std::move(names);
         mostAlive_ = std::max(mostAlive_, alive);
         mostRunnable_ = std::max(mostRunnable_, runnable);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+std::string ThreadSampler::namesWhenMostAlive() const {
+    std::string text;
+    for (const auto& [name, count] : namesWhenMostAlive_) {
+        text += (text.empty() ? "" : ", ") + name + " x " + std::to_string(count);
+    }
+    return text;
 }
 
 }  // namespace pixfetch::fakes

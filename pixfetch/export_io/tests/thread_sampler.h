@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace pixfetch::fakes {
@@ -9,7 +11,8 @@ namespace pixfetch::fakes {
 // Samples the process's threads every millisecond from a thread of its own, which it leaves out:
 // the most alive at once (/proc/self/status Threads), the most runnable at once (state R in
 // /proc/self/task/*/stat) and how many different ones were seen, fewer than were created when
-// some lived under a millisecond.
+// some lived under a millisecond; and the alive threads by name (/proc/self/task/*/comm) when
+// the most were alive.
 class ThreadSampler {
   public:
     ThreadSampler();
@@ -23,6 +26,8 @@ class ThreadSampler {
     int mostAlive() const { return mostAlive_; }
     int mostRunnable() const { return mostRunnable_; }
     std::size_t seen() const { return seen_.size(); }
+    // "name x count, ..." of the threads alive when the most were.
+    std::string namesWhenMostAlive() const;
 
   private:
     void sample(long ownThread);
@@ -31,6 +36,7 @@ class ThreadSampler {
     int mostAlive_ = 0;
     int mostRunnable_ = 0;
     std::set<long> seen_;
+    std::map<std::string, int> namesWhenMostAlive_;
     std::thread thread_;
 };
 
