@@ -291,7 +291,10 @@ Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::regionsIn
     try {
         const OpenCvQuiet quiet;
         registerOwnLayers();
-        probability = textProbability(modelPath_, networkInput(image, size), workers_);
+        // A second network's working memory beside a large picture's own would pass what
+        // reading such a picture may hold.
+        const bool large = static_cast<long>(image.cols) * image.rows > kMostPixelsSideBySide;
+        probability = textProbability(modelPath_, networkInput(image, size), large ? 1 : workers_);
     } catch (const cv::Exception&) {
         return RecognitionError{"the text line model could not be run from " + modelPath_ + "."};
     }

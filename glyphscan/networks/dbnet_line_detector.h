@@ -20,6 +20,8 @@ class DbnetLineDetector final : public LineDetector {
     // Each network holds about 120 MB of its own at the tiles' size: a third one would take the
     // 4000 x 3000 photo's peak from 400 to 520 MiB for 0.02 s.
     static constexpr int kMostWorkers = 2;
+    // Pictures of more pixels than this have their tiles read on one network.
+    static constexpr long kMostPixelsSideBySide = 8'000'000;
 
     explicit DbnetLineDetector(std::string modelPath, int workers = 1);
 
