@@ -132,6 +132,17 @@ std::optional<bool> mostLinesStandOnEndWhicheverRead(
     return std::nullopt;
 }
 
+// Whether `model`'s whole-page reading holds less text than the same model's reading of the
+// lines by more than one line's worth of characters (the lines' mean): Tesseract's page layout
+// keeps the accents that tight line crops cut off, and on a photographed page it loses whole
+// lines, which its confidence does not show. It replaces the lines' reading only when it loses
+// no line.
+bool losesText(const ReadingModel& model, const ReadingSummary& page, std::string_view linesModel,
+               const ReadingSummary& lines) {
+    return model.wholePage && model.name == linesModel && lines.readLines > 0 &&
+           page.characters < lines.characters - lines.characters / lines.readLines;
+}
+
 // Around a doubtful line the crop keeps a quarter of the line's height on every side.
 constexpr double kLineMargin = 0.25;
 // A line's reading by another script's model replaces the English one only when it is sure
@@ -535,7 +546,8 @@ AutomaticLanguageRecognizer::readAgain(PictureToRead& upright, const Recognition
                 return *failure;
             }
         }
-        if (settled || readsBetter(reading.summary, best.summary)) {
+        if (settled || (readsBetter(reading.summary, best.summary) &&
+                        !losesText(model, reading.summary, best.model, best.summary))) {
             best = std::move(reading);
         }
         if (settled) {
@@ -583,7 +595,9 @@ AutomaticLanguageRecognizer::readInItsLanguage(PictureToRead& target,
         const bool stillTheLanguage =
             identifiedAgain && identifiedAgain->reliable && identifiedAgain->code == language->code;
         if (summary.characters > 0 &&
-            (readsBetter(summary, inLanguage ? inLanguage->summary : best.summary) ||
+            ((readsBetter(summary, inLanguage ? inLanguage->summary : best.summary) &&
+              !(inLanguage &&
+                losesText(reading, summary, inLanguage->model, inLanguage->summary))) ||
              (!inLanguage && stillTheLanguage))) {
             inLanguage = Reading{.observations = std::move(again.value()),
                                  .summary = summary,

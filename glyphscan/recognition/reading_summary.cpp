@@ -42,6 +42,7 @@ ReadingSummary summarizeReading(const std::vector<TextObservation>& observations
             ++summary.unreadLines;
             continue;
         }
+        ++summary.readLines;
         const TextCandidate& best = observation.candidates.front();
         const int characters =
             static_cast<int>(std::count_if(best.text.begin(), best.text.end(), [](char byte) {

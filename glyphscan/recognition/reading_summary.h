@@ -15,6 +15,7 @@ struct ReadingSummary {
     int sureDictionaryWords = 0;  // and of those, the ones read with a confidence of 0.6 or more
     double confidence = 0.0;      // mean candidate confidence, weighted by text length
     int unreadLines = 0;          // observations without a candidate: text the model could not read
+    int readLines = 0;            // observations with a candidate
 };
 
 // Whether a word (between white space) is two or more letters, punctuation around it aside.

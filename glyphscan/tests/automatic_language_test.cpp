@@ -85,12 +85,17 @@ class FakeRecognizer : public ModelRecognizer {
 class FakeReader final : public FakeRecognizer {
   public:
     std::map<std::string, std::vector<TextObservation>> readings;  // by model name
+    // Whole-page readings by model name, where they differ from `readings`.
+    std::map<std::string, std::vector<TextObservation>> pages;
     std::vector<Call> calls;
 
   private:
     Result<std::vector<TextObservation>, RecognitionError> answer(
         const Picture& picture, const std::string& model, const std::string& call) override {
         calls.push_back(Call{call, picture.width, picture.height});
+        if (call != model && pages.contains(model)) {
+            return pages.at(model);
+        }
         const auto found = readings.find(model);
         if (found == readings.end()) {
             return RecognitionError{"no such model"};
@@ -984,6 +989,50 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
         ASSERT_FALSE(result.value().empty()) << example.name;
         ASSERT_FALSE(result.value().at(0).candidates.empty()) << example.name;
         EXPECT_EQ(result.value().at(0).candidates.at(0).text, example.kept) << example.name;
+    }
+}
+
+// The whole page read by the language's model keeps accents the line crops cut off; on a
+// photographed page it loses whole lines, and then the reading of the lines stays.
+TEST(AutomaticLanguage, AWholePageReadingThatLosesALineLeavesTheLinesReading) {
+    const TextObservation kSpanishAsEnglish = line("El nino anadio azucar", 0.93f, 4, 3, 3);
+    const TextObservation kFirst = line("El nino anadio azucar al cafe", 0.85f, 6, 6, 5);
+    const TextObservation kSecond = line("y los ninos aprendieron a nadar", 0.85f, 6, 6, 5);
+    const TextObservation kFirstAccented = line("El niño añadió azúcar al café", 0.95f, 6, 6, 6);
+    const TextObservation kSecondAccented = line("y los niños aprendieron a nadar", 0.95f, 6, 6, 6);
+    const TextObservation kThird = line("en la bahia del pueblo", 0.85f, 5, 5, 4);
+    struct Case {
+        const char* name;
+        std::vector<TextObservation> page;
+        std::vector<std::string> kept;
+    };
+    const std::vector<Case> cases = {
+        {"the page with every line, surer",
+         {kFirstAccented, kSecondAccented, kThird},
+         {"El niño añadió azúcar al café", "y los niños aprendieron a nadar",
+          "en la bahia del pueblo"}},
+        {"the page without its last two lines, surer still",
+         {kFirstAccented},
+         {"El nino anadio azucar al cafe", "y los ninos aprendieron a nadar",
+          "en la bahia del pueblo"}},
+    };
+    for (const Case& example : cases) {
+        FakeReader reader;
+        reader.readings["eng"] = {kSpanishAsEnglish, kSpanishAsEnglish, kSpanishAsEnglish};
+        reader.readings["spa"] = {kFirst, kSecond, kThird};
+        reader.pages["spa"] = example.page;
+        FakeDetector detector;
+        FakeLanguage language;
+        language.answer = IdentifiedLanguage{.code = "es", .reliable = true};
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, {"eng", "spa"});
+        const auto result = recognizer.recognize(kWide, kAutomatic);
+        ASSERT_TRUE(result.hasValue()) << example.name;
+        std::vector<std::string> kept;
+        for (const TextObservation& observation : result.value()) {
+            kept.push_back(observation.candidates.at(0).text);
+        }
+        EXPECT_EQ(kept, example.kept) << example.name;
     }
 }
 
