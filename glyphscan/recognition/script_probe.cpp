@@ -116,8 +116,24 @@ std::optional<Picture> stackedProbe(const Picture& picture, const std::vector<Pi
                   .pixelsPerInch = 0};
     const std::size_t probeWidth = static_cast<std::size_t>(probe.width);
     probe.pixels.resize(probeWidth * static_cast<std::size_t>(probe.height) * bytes);
+    // The background the lines were cut from: per channel, the median of their top rows,
+    // which lie in the margin above the letters. The picture's own corner may be a desk or a
+    // window frame around a photographed page.
+    std::vector<std::uint8_t> background(bytes);
+    for (std::size_t channel = 0; channel < bytes; ++channel) {
+        std::vector<std::uint8_t> margin;
+        for (const Picture& line : scaled) {
+            for (int column = 0; column < line.width; ++column) {
+                margin.push_back(line.pixels[static_cast<std::size_t>(column) * bytes + channel]);
+            }
+        }
+        std::nth_element(margin.begin(),
+                         margin.begin() + static_cast<std::ptrdiff_t>(margin.size() / 2),
+                         margin.end());
+        background[channel] = margin[margin.size() / 2];
+    }
     for (std::size_t offset = 0; offset < probe.pixels.size(); offset += bytes) {
-        std::copy_n(picture.pixels.begin(), bytes, probe.pixels.begin() + offset);
+        std::copy_n(background.begin(), bytes, probe.pixels.begin() + offset);
     }
     for (int line = 0; line < count; ++line) {
         const Picture& part = scaled[static_cast<std::size_t>(line)];

@@ -20,16 +20,16 @@ inline constexpr int kProbeWidest = 2400;
 
 // A picture for the orientation and script detection made of the picture's lines: the
 // widest `kProbeLines` of `lines`, in the order given, each scaled to `kProbeLineHeight`
-// and stacked one above the other with half a line of the picture's own background (its
-// top-left pixel) around and between them. The letters reach the same size whatever the
-// size they are stored at. std::nullopt when no line has any pixels in the picture.
+// and stacked one above the other with half a line of their background (the median of
+// their margins above the letters) around and between them. The letters reach the same size
+// whatever the size they are stored at. std::nullopt when no line has any pixels in the picture.
 std::optional<Picture> scriptProbe(const Picture& picture, std::span<const PixelBox> lines);
 
 // The lines a probe stacks, each scaled to `kProbeLineHeight`, in the order given: the height
 // the photo recogniser reads at.
 std::vector<Picture> probeLines(const Picture& picture, std::span<const PixelBox> lines);
 
-// The lines stacked into one probe picture on the picture's background; std::nullopt when
+// The lines stacked into one probe picture on their background; std::nullopt when
 // there are none.
 std::optional<Picture> stackedProbe(const Picture& picture, const std::vector<Picture>& scaled);
 

@@ -38,7 +38,7 @@ int darkRows(const Picture& picture) {
     return rows;
 }
 
-TEST(ScriptProbe, EnlargesEveryLineToOneHeightOnThePicturesBackground) {
+TEST(ScriptProbe, EnlargesEveryLineToOneHeightOnTheirBackground) {
     // A 12 px and a 24 px line: each of their boxes, with a quarter of its height around, is
     // scaled to the probe's line height, so both bars come out two thirds of it high.
     const std::vector<PixelBox> lines = {{.left = 10, .top = 10, .right = 70, .bottom = 22},
@@ -52,6 +52,26 @@ TEST(ScriptProbe, EnlargesEveryLineToOneHeightOnThePicturesBackground) {
     // Both lines are 5 times their height long, margins aside: the widest sets the width.
     EXPECT_NEAR(probe->width, 2 * gap + kProbeLineHeight * (120 + 12) / 36, 2);
     EXPECT_EQ(probe->pixels.front(), 255);
+}
+
+// A page photographed on a desk: the picture's corner is the desk, the lines lie on paper. The
+// probe's background is the paper's, or the detection would see pale strips on a dark page.
+TEST(ScriptProbe, TakesItsBackgroundFromAroundTheLinesNotThePicturesCorner) {
+    const std::vector<PixelBox> lines = {{.left = 40, .top = 40, .right = 160, .bottom = 52},
+                                         {.left = 40, .top = 70, .right = 140, .bottom = 82}};
+    Picture picture = withBars(200, 120, lines);
+    for (int row = 0; row < picture.height; ++row) {
+        for (int column = 0; column < picture.width; ++column) {
+            const bool paper = row >= 20 && row < 100 && column >= 20 && column < 180;
+            if (!paper) {
+                picture.pixels[static_cast<std::size_t>(row * picture.width + column)] = 90;
+            }
+        }
+    }
+    const auto probe = scriptProbe(picture, lines);
+    ASSERT_TRUE(probe.has_value());
+    EXPECT_EQ(probe->pixels.front(), 255);
+    EXPECT_EQ(probe->pixels.back(), 255);
 }
 
 TEST(ScriptProbe, KeepsTheWidestLinesInTheirOrderAndSkipsEmptyOnes) {
