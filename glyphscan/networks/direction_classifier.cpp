@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <thread>
 
+#include "glyphscan/networks/networks_side_by_side.h"
 #include "glyphscan/networks/opencv_mat.h"
 #include "glyphscan/networks/opencv_quiet.h"
 #include "glyphscan/networks/own_layers.h"
@@ -89,22 +89,9 @@ Result<std::vector<float>, RecognitionError> DirectionClassifier::upsideDown(
     }
     // A network's load costs about half of one crop's reading: one network for every two crops.
     const std::size_t helpers = std::clamp<std::size_t>(crops.size() / 2, 1, nets_.size()) - 1;
-    std::vector<char> helped(helpers, 1);
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (std::size_t helper = 0; helper < helpers; ++helper) {
-        threads.emplace_back([&work, &net = nets_[helper + 1], &done = helped[helper]] {
-            done = work(net) ? 1 : 0;
-        });
-    }
-    bool succeeded = nets_.front().has_value() && work(nets_.front());
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    for (const char done : helped) {
-        succeeded = succeeded && done != 0;
-    }
-    if (!succeeded) {
+    // A first network that failed to load has left no crop to the others.
+    const bool loaded = nets_.front().has_value();
+    if (!onNetworksSideBySide(nets_, helpers, work) || !loaded) {
         return RecognitionError{"the text direction model could not be run from " + modelPath_ +
                                 "."};
     }

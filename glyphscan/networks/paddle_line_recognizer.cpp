@@ -7,8 +7,8 @@
 #include <cmath>
 #include <fstream>
 #include <numeric>
-#include <thread>
 
+#include "glyphscan/networks/networks_side_by_side.h"
 #include "glyphscan/networks/opencv_mat.h"
 #include "glyphscan/networks/opencv_quiet.h"
 #include "glyphscan/networks/own_layers.h"
@@ -235,22 +235,7 @@ Result<std::vector<TextCandidate>, RecognitionError> PaddleLineRecognizer::readL
     };
     const OpenCvQuiet quiet;
     const std::size_t helpers = std::min(nets_.size(), batches) - 1;
-    std::vector<char> helped(helpers, 1);
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (std::size_t helper = 0; helper < helpers; ++helper) {
-        threads.emplace_back([&work, &net = nets_[helper + 1], &done = helped[helper]] {
-            done = work(net) ? 1 : 0;
-        });
-    }
-    bool succeeded = work(nets_.front());
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    for (const char done : helped) {
-        succeeded = succeeded && done != 0;
-    }
-    if (!succeeded) {
+    if (!onNetworksSideBySide(nets_, helpers, work)) {
         return RecognitionError{"the text recognition model could not be run from " + modelPath_ +
                                 "."};
     }

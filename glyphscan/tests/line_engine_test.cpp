@@ -163,14 +163,19 @@ std::vector<std::string> texts(const std::vector<TextObservation>& observations)
     return result;
 }
 
-TEST(LineEngine, ReadsLinesInReadingOrderAndDoubtfulOnesAgain) {
-    Engine setup;
-    // A receipt line with its price, and a line below it; the detector lists them out of order.
+// A receipt line with its price, and a line below it; the detector lists them out of order.
+// The line reader doubts the price and the line below, the photo reader reads them surely.
+void receiptLines(Engine& setup) {
     setup.detector.lines = {boxLine(10, 100, 300, 130), boxLine(800, 12, 950, 38),
                             boxLine(20, 10, 400, 40)};
     setup.reader.lineReadings = {
         {20, {"COFFEE", 0.95f}}, {800, {"3.5O", 0.60f}}, {10, {"T0TAL", 0.40f}}};
     setup.photo.readings = {{800, {"3.50", 0.97f}}, {10, {"TOTAL", 0.90f}}};
+}
+
+TEST(LineEngine, ReadsLinesInReadingOrderAndDoubtfulOnesAgain) {
+    Engine setup;
+    receiptLines(setup);
     const auto outcome = setup.engine.recognize(greyPicture(), RecognitionSettings{});
     ASSERT_TRUE(outcome.hasValue());
     EXPECT_EQ(texts(outcome.value()), (std::vector<std::string>{"COFFEE", "3.50", "TOTAL"}));
@@ -189,11 +194,7 @@ TEST(LineEngine, ReadsLinesInReadingOrderAndDoubtfulOnesAgain) {
 // candidate; the second step gives what one reading gives.
 TEST(LineEngine, ReadsInTwoStepsWhatItReadsInOne) {
     Engine setup;
-    setup.detector.lines = {boxLine(10, 100, 300, 130), boxLine(800, 12, 950, 38),
-                            boxLine(20, 10, 400, 40)};
-    setup.reader.lineReadings = {
-        {20, {"COFFEE", 0.95f}}, {800, {"3.5O", 0.60f}}, {10, {"T0TAL", 0.40f}}};
-    setup.photo.readings = {{800, {"3.50", 0.97f}}, {10, {"TOTAL", 0.90f}}};
+    receiptLines(setup);
     const auto lines = setup.engine.detect(greyPicture(), RecognitionSettings{});
     ASSERT_TRUE(lines.hasValue());
     const ReadingModel english = readingModel("eng");
