@@ -116,24 +116,30 @@ std::optional<Picture> stackedProbe(const Picture& picture, const std::vector<Pi
                   .pixelsPerInch = 0};
     const std::size_t probeWidth = static_cast<std::size_t>(probe.width);
     probe.pixels.resize(probeWidth * static_cast<std::size_t>(probe.height) * bytes);
-    // The background the lines were cut from: per channel, the median of their top rows,
-    // which lie in the margin above the letters. The picture's own corner may be a desk or a
-    // window frame around a photographed page.
-    std::vector<std::uint8_t> background(bytes);
-    for (std::size_t channel = 0; channel < bytes; ++channel) {
-        std::vector<std::uint8_t> margin;
-        for (const Picture& line : scaled) {
-            for (int column = 0; column < line.width; ++column) {
-                margin.push_back(line.pixels[static_cast<std::size_t>(column) * bytes + channel]);
+    // Each line lies on its own paper: per channel, the median of the line's pixels, of which
+    // the letters are the smaller share (dark on light or light on dark alike). It fills the
+    // line's band, the half gaps above and below it included. The picture's own corner may be a
+    // desk around a photographed page, and the rows above a tilted line cut through the line
+    // before it; light falls unevenly across a photographed page.
+    for (int line = 0; line < count; ++line) {
+        const Picture& part = scaled[static_cast<std::size_t>(line)];
+        std::vector<std::uint8_t> paper(bytes);
+        std::vector<std::uint8_t> values(part.pixels.size() / bytes);
+        for (std::size_t channel = 0; channel < bytes; ++channel) {
+            for (std::size_t pixel = 0; pixel < values.size(); ++pixel) {
+                values[pixel] = part.pixels[pixel * bytes + channel];
             }
+            const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+            std::nth_element(values.begin(), middle, values.end());
+            paper[channel] = *middle;
         }
-        std::nth_element(margin.begin(),
-                         margin.begin() + static_cast<std::ptrdiff_t>(margin.size() / 2),
-                         margin.end());
-        background[channel] = margin[margin.size() / 2];
-    }
-    for (std::size_t offset = 0; offset < probe.pixels.size(); offset += bytes) {
-        std::copy_n(background.begin(), bytes, probe.pixels.begin() + offset);
+        const int top = gap + line * (kProbeLineHeight + gap);
+        const int bandTop = line == 0 ? 0 : top - gap / 2;
+        const int bandBottom = line + 1 == count ? probe.height : top + kProbeLineHeight + gap / 2;
+        for (std::size_t offset = static_cast<std::size_t>(bandTop) * probeWidth * bytes;
+             offset < static_cast<std::size_t>(bandBottom) * probeWidth * bytes; offset += bytes) {
+            std::copy_n(paper.begin(), bytes, probe.pixels.begin() + static_cast<std::ptrdiff_t>(offset));
+        }
     }
     for (int line = 0; line < count; ++line) {
         const Picture& part = scaled[static_cast<std::size_t>(line)];

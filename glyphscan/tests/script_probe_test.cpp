@@ -9,20 +9,33 @@
 namespace glyphscan {
 namespace {
 
-// A white picture with a black bar where each of `bars` lies.
-Picture withBars(int width, int height, const std::vector<PixelBox>& bars) {
+// A picture of `paper` with a line of text where each of `lines` lies: black strokes two
+// pixels wide every eight, the whole height of the line, so that the letters are the smaller
+// share of the line as in print.
+Picture withLines(int width, int height, const std::vector<PixelBox>& lines,
+                  std::uint8_t paper = 255) {
     Picture picture{
         .width = width,
         .height = height,
-        .pixels = std::vector<std::uint8_t>(static_cast<std::size_t>(width * height), 255)};
-    for (const PixelBox& bar : bars) {
-        for (int row = bar.top; row < bar.bottom; ++row) {
-            for (int column = bar.left; column < bar.right; ++column) {
-                picture.pixels[static_cast<std::size_t>(row * width + column)] = 0;
+        .pixels = std::vector<std::uint8_t>(static_cast<std::size_t>(width * height), paper)};
+    for (const PixelBox& line : lines) {
+        for (int row = line.top; row < line.bottom; ++row) {
+            for (int column = line.left; column < line.right; ++column) {
+                if ((column - line.left) % 8 < 2) {
+                    picture.pixels[static_cast<std::size_t>(row * width + column)] = 0;
+                }
             }
         }
     }
     return picture;
+}
+
+void fill(Picture& picture, const PixelBox& box, std::uint8_t value) {
+    for (int row = box.top; row < box.bottom; ++row) {
+        for (int column = box.left; column < box.right; ++column) {
+            picture.pixels[static_cast<std::size_t>(row * picture.width + column)] = value;
+        }
+    }
 }
 
 int darkRows(const Picture& picture) {
@@ -43,35 +56,41 @@ TEST(ScriptProbe, EnlargesEveryLineToOneHeightOnTheirBackground) {
     // scaled to the probe's line height, so both bars come out two thirds of it high.
     const std::vector<PixelBox> lines = {{.left = 10, .top = 10, .right = 70, .bottom = 22},
                                          {.left = 10, .top = 40, .right = 130, .bottom = 64}};
-    const Picture picture = withBars(200, 100, lines);
+    const Picture picture = withLines(200, 100, lines);
     const auto probe = scriptProbe(picture, lines);
     ASSERT_TRUE(probe.has_value());
     const int gap = kProbeLineHeight / 2;
     EXPECT_EQ(probe->height, 2 * kProbeLineHeight + 3 * gap);
-    EXPECT_NEAR(darkRows(*probe), 2 * (2 * kProbeLineHeight / 3), 4);
+    EXPECT_NEAR(darkRows(*probe), 2 * (2 * kProbeLineHeight / 3), 4);  // strokes of both lines
     // Both lines are 5 times their height long, margins aside: the widest sets the width.
     EXPECT_NEAR(probe->width, 2 * gap + kProbeLineHeight * (120 + 12) / 36, 2);
     EXPECT_EQ(probe->pixels.front(), 255);
 }
 
-// A page photographed on a desk: the picture's corner is the desk, the lines lie on paper. The
-// probe's background is the paper's, or the detection would see pale strips on a dark page.
-TEST(ScriptProbe, TakesItsBackgroundFromAroundTheLinesNotThePicturesCorner) {
+// A page photographed on a desk: the picture's corner is the desk, the lines lie on paper,
+// lit unevenly, and the margin above the lower line, tilted, cuts through the line before
+// it. Each line's band is its own paper, or the detection would see pale strips on a dark page
+// or a page darker than its letters' paper.
+TEST(ScriptProbe, LaysEachLineOnItsOwnPaper) {
     const std::vector<PixelBox> lines = {{.left = 40, .top = 40, .right = 160, .bottom = 52},
-                                         {.left = 40, .top = 70, .right = 140, .bottom = 82}};
-    Picture picture = withBars(200, 120, lines);
-    for (int row = 0; row < picture.height; ++row) {
-        for (int column = 0; column < picture.width; ++column) {
-            const bool paper = row >= 20 && row < 100 && column >= 20 && column < 180;
-            if (!paper) {
-                picture.pixels[static_cast<std::size_t>(row * picture.width + column)] = 90;
+                                         {.left = 40, .top = 72, .right = 140, .bottom = 84}};
+    Picture picture = withLines(200, 120, {}, 90);
+    fill(picture, {.left = 20, .top = 20, .right = 180, .bottom = 60}, 240);
+    fill(picture, {.left = 20, .top = 60, .right = 180, .bottom = 100}, 170);
+    fill(picture, {.left = 20, .top = 69, .right = 180, .bottom = 71}, 0);
+    const Picture page = [&] {
+        Picture lettered = withLines(200, 120, lines);
+        for (std::size_t pixel = 0; pixel < lettered.pixels.size(); ++pixel) {
+            if (lettered.pixels[pixel] == 0) {
+                picture.pixels[pixel] = 0;
             }
         }
-    }
-    const auto probe = scriptProbe(picture, lines);
+        return picture;
+    }();
+    const auto probe = scriptProbe(page, lines);
     ASSERT_TRUE(probe.has_value());
-    EXPECT_EQ(probe->pixels.front(), 255);
-    EXPECT_EQ(probe->pixels.back(), 255);
+    EXPECT_EQ(probe->pixels.front(), 240);
+    EXPECT_EQ(probe->pixels.back(), 170);
 }
 
 TEST(ScriptProbe, KeepsTheWidestLinesInTheirOrderAndSkipsEmptyOnes) {
@@ -81,7 +100,7 @@ TEST(ScriptProbe, KeepsTheWidestLinesInTheirOrderAndSkipsEmptyOnes) {
             {.left = 0, .top = index * 10, .right = 10 + index, .bottom = index * 10 + 8});
     }
     lines.push_back({.left = 500, .top = 0, .right = 600, .bottom = 10});  // outside
-    const Picture picture = withBars(100, 200, {});
+    const Picture picture = withLines(100, 200, {});
     const auto probe = scriptProbe(picture, lines);
     ASSERT_TRUE(probe.has_value());
     const int gap = kProbeLineHeight / 2;
