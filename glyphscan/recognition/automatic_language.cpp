@@ -235,9 +235,23 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
                     candidates = scriptCandidates("", installedModels_);
                 }
             }
+            // A Latin guess is in doubt where the English reading, finished, is unsure or
+            // leaves most lines unread, and is in no language: the letters of another alphabet
+            // read as Latin ones.
+            bool latinInDoubt = false;
+            if (probe && candidates.size() == 1 && scriptOfModel(candidates.front().name) == "Latin") {
+                if (std::optional<RecognitionError> failure = finish(best)) {
+                    return *failure;
+                }
+                const std::optional<IdentifiedLanguage> language =
+                    languageIdentifier_.identify(joinedCandidate(best.observations).text);
+                latinInDoubt = (best.summary.confidence < kSureOnProbe ||
+                                best.summary.unreadLines > best.summary.readLines) &&
+                               !(language && language->reliable);
+            }
             std::optional<ReadingModel> scriptModel =
                 !probe ? (candidates.empty() ? std::nullopt : std::optional(candidates.front()))
-                       : bestOnProbe(*probe, settings, std::move(candidates));
+                       : bestOnProbe(*probe, settings, std::move(candidates), latinInDoubt);
             if (scriptModel && scriptOfModel(scriptModel->name) == "Han") {
                 scriptModel = hanVariant(sample, *scriptModel);
             }
@@ -390,12 +404,8 @@ ReadingModel AutomaticLanguageRecognizer::hanVariant(const std::vector<Picture>&
 }
 
 std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
-    const Picture& probe, const RecognitionSettings& settings,
-    std::vector<ReadingModel> candidates) {
-    // A Latin guess is taken as it is: the English reading did not stand on it already.
-    if (candidates.size() == 1 && scriptOfModel(candidates.front().name) == "Latin") {
-        return candidates.front();
-    }
+    const Picture& probe, const RecognitionSettings& settings, std::vector<ReadingModel> candidates,
+    bool latinInDoubt) {
     const ReadingModel base = readingModel(kBaseModel);
     // The base model's reading of the probe, read once.
     std::optional<Result<std::vector<TextObservation>, RecognitionError>> byBase;
@@ -408,6 +418,15 @@ std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
         }
         return *byBase;
     };
+    // A Latin guess is taken as it is, unless the English reading leaves it in doubt; then it
+    // gives way only to a script model that reads the probe surely.
+    const std::optional<ReadingModel> latinGuess =
+        candidates.size() == 1 && scriptOfModel(candidates.front().name) == "Latin"
+            ? std::optional(candidates.front())
+            : std::nullopt;
+    if (latinGuess && !latinInDoubt) {
+        return latinGuess;
+    }
     std::optional<ReadingModel> best;
     ReadingSummary bestSummary;
     bool widened = candidates.size() > 1;
@@ -451,14 +470,18 @@ std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
         // are often taken for Cyrillic): no script model, the English reading stays and is
         // read in its language (see readInItsLanguage). Both models read text of a script they
         // do not know about equally unsurely (a Hebrew heading: Arabic 0.34, English 0.36).
-        if (index + 1 == candidates.size() && !widened && !latin &&
-            bestSummary.confidence < kSureOnProbe) {
-            auto byBaseModel = readProbe(base);
-            if (byBaseModel.hasValue()) {
-                const ReadingSummary baseSummary = summarizeReading(byBaseModel.value());
-                if (baseSummary.characters > 0 &&
-                    baseSummary.confidence >= bestSummary.confidence + kClearlySurer) {
-                    return std::nullopt;
+        // A Latin guess in doubt that the base model reads unsurely on the probe has every
+        // other script compared with it (the detection takes a photographed Ukrainian page
+        // for Fraktur).
+        if (index + 1 == candidates.size() && !widened && bestSummary.confidence < kSureOnProbe) {
+            if (!latin) {
+                auto byBaseModel = readProbe(base);
+                if (byBaseModel.hasValue()) {
+                    const ReadingSummary baseSummary = summarizeReading(byBaseModel.value());
+                    if (baseSummary.characters > 0 &&
+                        baseSummary.confidence >= bestSummary.confidence + kClearlySurer) {
+                        return std::nullopt;
+                    }
                 }
             }
             widened = true;
@@ -469,6 +492,9 @@ std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
                 }
             }
         }
+    }
+    if (latinGuess && (!best || bestSummary.confidence < kSureOnProbe)) {
+        return latinGuess;
     }
     return best;
 }

@@ -111,11 +111,14 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     ReadingModel hanVariant(const std::vector<Picture>& sample, const ReadingModel& chosen);
     // Of the candidates, the one that reads the probe as a page with the highest
     // length-weighted confidence; a single candidate of a script other than Latin that reads it
-    // with a confidence under 0.8, and less surely than the base model, is compared with every
-    // installed script model. std::nullopt when none reads it.
+    // with a confidence under 0.7, not clearly less surely than the base model, is compared
+    // with every installed script model. A single Latin candidate is taken as it is, or, when
+    // `latinInDoubt` and the base model reads the probe under 0.7, gives way to another
+    // script's model that reads it at 0.7 or more. std::nullopt when none reads it.
     std::optional<ReadingModel> bestOnProbe(const Picture& probe,
                                             const RecognitionSettings& settings,
-                                            std::vector<ReadingModel> candidates);
+                                            std::vector<ReadingModel> candidates,
+                                            bool latinInDoubt);
     // The model of the Latin language the English reading's text is in, where the language
     // identifier is sure of one and it is installed: its data holds the language's letters and
     // words, and loads in a fraction of the Latin model's time and memory. `chosen` otherwise,

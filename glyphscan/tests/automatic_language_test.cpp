@@ -447,14 +447,15 @@ TEST(AutomaticLanguage, ReadsATurnedPictureUprightWithBoxesInTheStoredGrid) {
     AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
     auto result = recognizer.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
-    // English upright did not stand (the fake gives garbage again), so Latin was tried too.
-    ASSERT_EQ(reader.calls.size(), 4u);
-    EXPECT_EQ(reader.calls[1].model, "eng");
-    EXPECT_EQ(reader.calls[1].width, 10);
-    EXPECT_EQ(reader.calls[1].height, 40);
-    EXPECT_EQ(reader.calls[2].model, "Latin");
-    EXPECT_EQ(reader.calls[3].model, "Latin (page)");
-    EXPECT_EQ(reader.calls[3].height, 40);
+    // English upright did not stand (the fake gives garbage again), so Latin was tried too,
+    // after the other scripts on the probe (the garbage leaves the Latin guess in doubt).
+    ASSERT_EQ(reader.calls.size(), 7u);
+    EXPECT_EQ(reader.calls[4].model, "eng");
+    EXPECT_EQ(reader.calls[4].width, 10);
+    EXPECT_EQ(reader.calls[4].height, 40);
+    EXPECT_EQ(reader.calls[5].model, "Latin");
+    EXPECT_EQ(reader.calls[6].model, "Latin (page)");
+    EXPECT_EQ(reader.calls[6].height, 40);
     const TextObservation& kept = result.value().at(0);
     EXPECT_EQ(kept.candidates.at(0).text, "Große Bäume wachsen über");
     // The upright line at the top left runs up the left side of the stored picture.
@@ -478,7 +479,9 @@ TEST(AutomaticLanguage, ReadsATurnedPictureUprightWithBoxesInTheStoredGrid) {
     result = turned.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, kEnglish.candidates[0].text);
-    EXPECT_EQ(turnAware.models, (std::vector<std::string>{"eng", "eng"}));
+    // The stored picture's garbage leaves the Latin guess in doubt: the English model reads the
+    // upright probe too, surely, and no other script's model is read.
+    EXPECT_EQ(turnAware.models, (std::vector<std::string>{"eng", "eng", "eng"}));
 }
 
 // The readings made, each as "model WxH".
@@ -494,7 +497,8 @@ std::vector<std::string> callsWithSizes(const FakeReader& reader) {
 // Each picture read (as stored, turned upright) has its lines detected once for all the models
 // that read it, and a whole-page reading asked for again by the same request is the one made:
 // the script's model on the page path, then as a whole page. A picture whose detection fails
-// is still read as a whole page.
+// is still read as a whole page. (The English reading is garbage in no language: the Latin
+// guess is in doubt, and the other scripts read the probe first.)
 TEST(AutomaticLanguage, DetectsEachPictureOnceAndReadsAPageOncePerRequest) {
     struct Case {
         const char* name;
@@ -509,25 +513,29 @@ TEST(AutomaticLanguage, DetectsEachPictureOnceAndReadsAPageOncePerRequest) {
          ReadingPath::lines,
          0,
          {{40, 10}},
-         {"eng 40x10", "Latin 40x10", "Latin (page) 40x10"},
+         {"eng 40x10", "eng (page) 240x96", "Cyrillic (page) 240x96", "HanS (page) 240x96",
+          "Latin 40x10", "Latin (page) 40x10"},
          std::nullopt},
         {"upright, as a page",
          ReadingPath::page,
          0,
          {{40, 10}},
-         {"eng (page) 40x10", "Latin (page) 40x10"},
+         {"eng (page) 40x10", "eng (page) 240x96", "Cyrillic (page) 240x96",
+          "HanS (page) 240x96", "Latin (page) 40x10"},
          std::nullopt},
         {"turned, line by line",
          ReadingPath::lines,
          90,
          {{40, 10}, {10, 40}},
-         {"eng 40x10", "eng 10x40", "Latin 10x40", "Latin (page) 10x40"},
+         {"eng 40x10", "eng (page) 60x96", "Cyrillic (page) 60x96", "HanS (page) 60x96",
+          "eng 10x40", "Latin 10x40", "Latin (page) 10x40"},
          std::nullopt},
         {"turned, as a page",
          ReadingPath::page,
          90,
          {{40, 10}, {10, 40}},
-         {"eng (page) 40x10", "eng (page) 10x40", "Latin (page) 10x40"},
+         {"eng (page) 40x10", "eng (page) 60x96", "Cyrillic (page) 60x96",
+          "HanS (page) 60x96", "eng (page) 10x40", "Latin (page) 10x40"},
          std::nullopt},
         {"turned, its lines not found",
          ReadingPath::lines,
@@ -756,6 +764,8 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
     const TextObservation kSpanish = line("El niño añadió azúcar", 0.95f, 4, 4, 4);
     const TextObservation kRussianAsEnglish = line("3HMO B AepeBHe", 0.9f, 2, 0, 0);
     const TextObservation kRussian = line("Зимой в деревне", 0.95f, 3, 3, 3);
+    // A photographed page of another alphabet read as Latin letters, unsurely.
+    const TextObservation kCyrillicAsLatin = line("Bocenn mn s6upant", 0.45f, 3, 0, 0);
     const OrientationAndScript latin{.script = "Latin", .scriptConfidence = 5.0f};
     const OrientationAndScript cyrillic{.script = "Cyrillic", .scriptConfidence = 3.0f};
     const OrientationAndScript unsureCyrillic{.script = "Cyrillic", .scriptConfidence = 0.02f};
@@ -841,6 +851,34 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          latin,
          IdentifiedLanguage{.code = "de", .reliable = true},
          {"eng", "Latin", "deu"},
+         kJapanese,
+         {"eng", "deu", "deu (page)"},
+         kGermanAsLatin.candidates[0].text},
+        {"a Latin guess whose English reading is unsure and in no language gives way to a "
+         "script model that reads the probe surely",
+         {kCyrillicAsLatin},
+         latin,
+         latin,
+         std::nullopt,
+         {"eng", "Latin", "Cyrillic"},
+         kJapanese,
+         {"eng", "eng (page)", "Cyrillic (page)", "Cyrillic", "Cyrillic (page)"},
+         "Зимой в деревне"},
+        {"and stays Latin where no other script's model reads the probe surely",
+         {kCyrillicAsLatin},
+         latin,
+         latin,
+         std::nullopt,
+         {"eng", "Latin", "Thai"},
+         kJapanese,
+         {"eng", "eng (page)", "Thai (page)", "Latin", "Latin (page)"},
+         kSpanish.candidates[0].text},
+        {"an unsure English reading in a language leaves the Latin guess in no doubt",
+         {kCyrillicAsLatin},
+         latin,
+         latin,
+         IdentifiedLanguage{.code = "de", .reliable = true},
+         {"eng", "Latin", "deu", "Cyrillic"},
          kJapanese,
          {"eng", "deu", "deu (page)"},
          kGermanAsLatin.candidates[0].text},
