@@ -239,7 +239,8 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
             // leaves most lines unread, and is in no language: the letters of another alphabet
             // read as Latin ones.
             bool latinInDoubt = false;
-            if (probe && candidates.size() == 1 && scriptOfModel(candidates.front().name) == "Latin") {
+            if (probe && candidates.size() == 1 &&
+                scriptOfModel(candidates.front().name) == "Latin") {
                 if (std::optional<RecognitionError> failure = finish(best)) {
                     return *failure;
                 }

@@ -138,7 +138,8 @@ std::optional<Picture> stackedProbe(const Picture& picture, const std::vector<Pi
         const int bandBottom = line + 1 == count ? probe.height : top + kProbeLineHeight + gap / 2;
         for (std::size_t offset = static_cast<std::size_t>(bandTop) * probeWidth * bytes;
              offset < static_cast<std::size_t>(bandBottom) * probeWidth * bytes; offset += bytes) {
-            std::copy_n(paper.begin(), bytes, probe.pixels.begin() + static_cast<std::ptrdiff_t>(offset));
+            std::copy_n(paper.begin(), bytes,
+                        probe.pixels.begin() + static_cast<std::ptrdiff_t>(offset));
         }
     }
     for (int line = 0; line < count; ++line) {

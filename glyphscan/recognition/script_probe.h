@@ -21,8 +21,9 @@ inline constexpr int kProbeWidest = 2400;
 // A picture for the orientation and script detection made of the picture's lines: the
 // widest `kProbeLines` of `lines`, in the order given, each scaled to `kProbeLineHeight`
 // and stacked one above the other with half a line of background around and between them,
-// each line's band in the median colour of its own pixels (its paper). The letters reach the same size
-// whatever the size they are stored at. std::nullopt when no line has any pixels in the picture.
+// each line's band in the median colour of its own pixels (its paper). The letters reach the same
+// size whatever the size they are stored at. std::nullopt when no line has any pixels in the
+// picture.
 std::optional<Picture> scriptProbe(const Picture& picture, std::span<const PixelBox> lines);
 
 // The lines a probe stacks, each scaled to `kProbeLineHeight`, in the order given: the height
