@@ -61,9 +61,12 @@ declare -A goal=([docs_tesseract]='<= 0.08' [docs_scribe]='<= 0.28' [receipts_sr
 scratch=$(mktemp -d /tmp/glyphscan-ocr-sets-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 
+# glyphscan reads on every core it may use: one thread means one core, the first of those
+# this script may use.
+one_core=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
 command_for() {  # the tool's command line, one thread
   case $1 in
-    glyphscan) echo "$glyphscan" ;;
+    glyphscan) echo "taskset -c $one_core $glyphscan" ;;
     tesseract) echo "env OMP_THREAD_LIMIT=1 tesseract" ;;
   esac
 }
@@ -100,7 +103,7 @@ for set in "${wanted[@]}"; do
   done
 done
 
-echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $(tesseract --version 2>&1 | head -1)"
+echo "machine: $(nproc --all) cores ($(nproc) for this run), load $(cut -d' ' -f1-3 /proc/loadavg), $(tesseract --version 2>&1 | head -1)"
 echo "glyphscan: $glyphscan ($(git log -1 --format='%h %cd' --date=short 2>/dev/null || echo 'no git'))"
 echo
 header="| set | n | goal"
