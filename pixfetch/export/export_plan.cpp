@@ -68,6 +68,7 @@ ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
     // The first JPEG rung beside the PNG attempt is one more thread busy: it needs a core of the
     // worker's share to itself.
     plan.pace = share > 1 ? LadderPace::pngBesideFirstJpeg : LadderPace::oneAfterAnother;
+    plan.threadAllowance = std::max(0, cores + threadsBeyondCores - 1 - plan.workers);
     return plan;
 }
 

@@ -35,6 +35,10 @@ inline constexpr int mostTileThreadsPerPicture = 8;
 // one thread, 0.14 s on two, 0.11 s on four and 0.07 s on eight.
 inline constexpr int mostThreadsAfterDecoding = 4;
 
+// Threads alive beyond the cores, at most, while pictures are converted: the calling thread and
+// one more, so that the workers' threads and everything they start fit in cores + 2.
+inline constexpr int threadsBeyondCores = 2;
+
 // How one call of materialize converts its pictures.
 struct ExportPlan {
     int workers = 1;                // pictures converted at the same time, at most
@@ -44,6 +48,10 @@ struct ExportPlan {
     // The decoder's threads have finished before the pipeline's start, so a worker runs the
     // larger of the two counts at once rather than their sum.
     bool decoderBeforePipeline = false;
+    // The threads alive beside the calling thread and the workers, at most (ThreadAllowance):
+    // the cores + threadsBeyondCores less those. A single piece of work that needs more (a
+    // worker's encoding on very few cores) runs when nothing else holds threads.
+    int threadAllowance = 0;
 };
 
 // Sizes the pool: one worker per core and per picture, but no more than the budget left beside
@@ -56,7 +64,9 @@ struct ExportPlan {
 // are grids, whose tiles the decoder threads take one at a time), and then the pipeline, at most
 // mostThreadsAfterDecoding; otherwise decoding runs inside the pipeline, which takes what it can
 // use first (at most mostThreadsPerPicture) and the decoder the rest. With one core per worker a
-// picture decodes on its pipeline's thread and its encodings are made one after another.
+// picture decodes on its pipeline's thread and its encodings are made one after another. These
+// counts are each picture's most; what every thread beside the workers is taken from at run time
+// is the allowance.
 ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
                       std::span<const WorkingBytes> workingBytes);
 

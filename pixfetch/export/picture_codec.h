@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "pixfetch/export/thread_allowance.h"
+
 namespace pixfetch {
 
 // A picture decoded, turned upright and scaled, held in memory so that every encoding
@@ -18,6 +20,10 @@ class ScaledPicture {
 
     virtual std::int64_t width() const = 0;
     virtual std::int64_t height() const = 0;
+
+    // The threads one encoding runs on beside the thread that calls it; the caller takes them
+    // from the export's allowance before it starts the encoding.
+    virtual ThreadNeed encodingThreads() const = 0;
 
     // A complete PNG file, or nothing when encoding fails. The encoder may give up as soon as
     // the output would pass `byteCeiling`; a result longer than the ceiling is still possible
@@ -61,9 +67,18 @@ class PictureCodec {
     virtual void setThreadsPerPicture(CodecThreads threads) = 0;
 
     // Nothing when the bytes are no readable picture of an accepted format, or decoding fails.
-    // Never enlarges; the longer side of the result is at most `longestSide`.
+    // Never enlarges; the longer side of the result is at most `longestSide`. Every thread the
+    // decoding and scaling start beside the calling thread is taken from `threads` first (at most
+    // the counts set by setThreadsPerPicture, fewer when the allowance has no more room), and
+    // given back before it returns.
     virtual std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data,
-                                                 int longestSide) = 0;
+                                                 int longestSide, ThreadAllowance& threads) = 0;
+
+    // The same with threads bounded only by setThreadsPerPicture.
+    std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data, int longestSide) {
+        ThreadAllowance any(ThreadAllowance::unbounded);
+        return scale(data, longestSide, any);
+    }
 };
 
 }  // namespace pixfetch

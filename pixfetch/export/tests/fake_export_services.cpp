@@ -16,6 +16,7 @@ class FakeScaledPicture final : public ScaledPicture {
 
     std::int64_t width() const override { return behaviour_.width; }
     std::int64_t height() const override { return behaviour_.height; }
+    ThreadNeed encodingThreads() const override { return behaviour_.encodingThreads; }
 
     std::optional<std::vector<std::uint8_t>> encodePng(std::size_t) override {
         if (behaviour_.whilePng) behaviour_.whilePng();
@@ -54,7 +55,8 @@ WorkingBytes FakeCodec::workingBytes(std::span<const std::uint8_t> data, int) {
     return behaviour == behaviours_.end() ? WorkingBytes{} : behaviour->second.workingBytes;
 }
 
-std::unique_ptr<ScaledPicture> FakeCodec::scale(std::span<const std::uint8_t> data, int) {
+std::unique_ptr<ScaledPicture> FakeCodec::scale(std::span<const std::uint8_t> data, int,
+                                                ThreadAllowance&) {
     std::string key(data.begin(), data.end());
     std::lock_guard lock(mutex);
     scaledKeys.push_back(key);

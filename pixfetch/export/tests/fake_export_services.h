@@ -41,6 +41,7 @@ struct FakePictureBehaviour {
     WorkingBytes workingBytes{1, 1};       // what the header promises
     std::chrono::milliseconds pngTime{0};  // how long the PNG attempt takes
     std::function<void()> whilePng{};      // run during the PNG attempt
+    ThreadNeed encodingThreads{};          // what each encoding says it runs on
 };
 
 // Scales nothing; hands back encodings of chosen lengths, so the byte ceiling and the
@@ -54,8 +55,9 @@ class FakeCodec final : public PictureCodec {
 
     WorkingBytes workingBytes(std::span<const std::uint8_t> data, int longestSide) override;
     void setThreadsPerPicture(CodecThreads threads) override { threadsPerPicture = threads; }
-    std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data,
-                                         int longestSide) override;
+    using PictureCodec::scale;
+    std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data, int longestSide,
+                                         ThreadAllowance& threads) override;
 
     // Called by each picture when it is released.
     void pictureReleased(const std::string& key, const WorkingBytes& workingBytes);
