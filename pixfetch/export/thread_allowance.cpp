@@ -24,12 +24,15 @@ void ThreadAllowance::Hold::release() {
 }
 
 bool ThreadAllowance::within(ThreadNeed need) const {
+    // Idle pooled threads taken again leave as many alive as before.
+    if (need.own == 0 && pooledHeld_ + need.pooled <= pooledStarted_) return true;
     const int pooledAlive = std::max(pooledStarted_, pooledHeld_ + need.pooled);
     return pooledAlive + ownHeld_ + need.own <= size_;
 }
 
 bool ThreadAllowance::fits(ThreadNeed need) const {
-    return (pooledHeld_ == 0 && ownHeld_ == 0) || within(need);
+    const bool nothing = need.pooled == 0 && need.own == 0;
+    return nothing || (pooledHeld_ == 0 && ownHeld_ == 0) || within(need);
 }
 
 void ThreadAllowance::give(ThreadNeed need) {
@@ -72,7 +75,7 @@ ThreadAllowance::Hold ThreadAllowance::take(ThreadNeed least, ThreadNeed most) {
 
 std::optional<ThreadAllowance::Hold> ThreadAllowance::tryTake(ThreadNeed need) {
     std::lock_guard lock(mutex_);
-    if (waiting_ > 0 || !fits(need)) return std::nullopt;
+    if (waiting_ > 0 || !within(need)) return std::nullopt;
     give(need);
     return Hold(*this, need);
 }

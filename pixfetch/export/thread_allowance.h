@@ -21,8 +21,9 @@ struct ThreadNeed {
 // of the export (idle ones are reused, never ended), so the allowance counts the most pooled
 // threads ever held at once, and the own threads held now, and keeps the two within its size:
 // the threads alive beside the calling thread and the workers never exceed it, as long as every
-// thread started is asked for here first. Work larger than the whole allowance is let in when
-// nothing else holds any thread, so every piece of work gets its turn.
+// thread started is asked for here first. Work that must run (take) and cannot fit beside the
+// idle pooled threads, or is larger than the whole allowance, is let in when nothing else holds
+// any thread, so every piece of work gets its turn; the most alive is then what it needs.
 class ThreadAllowance {
   public:
     static constexpr int unbounded = std::numeric_limits<int>::max() / 4;
@@ -56,15 +57,16 @@ class ThreadAllowance {
     // before work that only runs faster with more).
     [[nodiscard]] Hold take(ThreadNeed least, ThreadNeed most);
 
-    // All of `need` when it fits now and nobody is waiting; nothing otherwise. Never waits.
+    // All of `need` when it keeps the threads alive within the allowance now and nobody is
+    // waiting; nothing otherwise. Never waits, and never goes beyond the allowance.
     [[nodiscard]] std::optional<Hold> tryTake(ThreadNeed need);
 
     // The most pooled threads held at once so far: those the pool may keep alive.
     int pooledStarted() const;
 
   private:
-    // Whether `need` beside what is held keeps the threads alive within the allowance; fits also
-    // when nothing is held.
+    // Whether `need` beside what is held keeps the threads alive within the allowance (or no
+    // more than are alive already); fits also when it is nothing, or nothing is held.
     bool within(ThreadNeed need) const;
     bool fits(ThreadNeed need) const;
     void give(ThreadNeed need);

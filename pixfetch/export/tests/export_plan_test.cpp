@@ -45,6 +45,9 @@ TEST_P(PixfetchExportPlan, SizesThePoolFromCoresAndMemory) {
                          ? std::max(plan.threads.pipeline, plan.threads.decoder)
                          : plan.threads.pipeline + plan.threads.decoder;
     EXPECT_LE(plan.workers * busy, std::max(1, expected.machine.cores));
+    // The calling thread, the workers and every thread they start: the cores + 2.
+    EXPECT_EQ(1 + plan.workers + plan.threadAllowance,
+              std::max(1 + plan.workers, std::max(1, expected.machine.cores) + 2));
     EXPECT_EQ(plan.pace, expected.pace);
     EXPECT_EQ(plan.workingBudget, expected.machine.memoryBudget > expected.sourceBytes
                                       ? expected.machine.memoryBudget - expected.sourceBytes
