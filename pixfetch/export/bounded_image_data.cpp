@@ -43,10 +43,10 @@ class JpegBeside {
 // The first JPEG rung beside the PNG attempt, when the pace asks for it and the allowance has
 // room for its thread and its encoding's threads now; nothing otherwise, and the rung is made
 // after the PNG, as in the plain ladder.
-std::optional<JpegBeside> firstJpegBeside(ScaledPicture& picture, LadderPace pace,
-                                          ThreadAllowance& threads) {
+std::optional<JpegBeside> firstJpegBeside(ScaledPicture& picture, ThreadNeed encoding,
+                                          LadderPace pace, ThreadAllowance& threads) {
     if (pace != LadderPace::pngBesideFirstJpeg) return std::nullopt;
-    ThreadNeed need = picture.encodingThreads();
+    ThreadNeed need = encoding;
     need.own += 1;
     std::optional<ThreadAllowance::Hold> held = threads.tryTake(need);
     if (!held) return std::nullopt;
@@ -67,7 +67,7 @@ std::optional<BoundedImage> boundedImageData(std::span<const std::uint8_t> data,
     if (!picture) return std::nullopt;
     if (scaled) scaled();
 
-    const ThreadNeed encoding = picture->encodingThreads();
+    const ThreadNeed encoding = codec.encodingThreads();
     auto encoded = [&](auto encode) {
         const ThreadAllowance::Hold held = threads.take(encoding, encoding);
         return encode();
@@ -75,7 +75,7 @@ std::optional<BoundedImage> boundedImageData(std::span<const std::uint8_t> data,
     // The PNG's threads are taken first: the rung beside it is only a speed-up. Its destructor
     // joins the rung, so it never outlives the picture.
     ThreadAllowance::Hold pngThreads = threads.take(encoding, encoding);
-    std::optional<JpegBeside> firstJpeg = firstJpegBeside(*picture, pace, threads);
+    std::optional<JpegBeside> firstJpeg = firstJpegBeside(*picture, encoding, pace, threads);
     Encoding png = picture->encodePng(exportedByteCeiling);
     pngThreads = {};
     if (fits(png)) {

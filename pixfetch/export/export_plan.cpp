@@ -37,7 +37,7 @@ bool mostAre(std::span<const WorkingBytes> workingBytes, Kind is) {
 }  // namespace
 
 ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
-                      std::span<const WorkingBytes> workingBytes) {
+                      std::span<const WorkingBytes> workingBytes, ThreadNeed encoding) {
     const int cores = std::max(1, machine.cores);
     const std::size_t workingBudget =
         machine.memoryBudget > sourceBytes ? machine.memoryBudget - sourceBytes : 0;
@@ -46,6 +46,10 @@ ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
     if (std::size_t typical = typicalAdmittedBytes(workingBytes); typical > 0) {
         workers = std::min(workers, (workingBudget + typical - 1) / typical);
     }
+    // 1 + workers + (encoding + workers - 1) <= cores + threadsBeyondCores.
+    const int encodingThreads = std::max(0, encoding.pooled) + std::max(0, encoding.own);
+    const int fed = (cores + threadsBeyondCores - encodingThreads) / 2;
+    workers = std::min(workers, static_cast<std::size_t>(std::max(1, fed)));
     workers = std::max<std::size_t>(1, workers);
 
     ExportPlan plan;

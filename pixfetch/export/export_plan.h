@@ -67,7 +67,11 @@ struct ExportPlan {
 // picture decodes on its pipeline's thread and its encodings are made one after another. These
 // counts are each picture's most; what every thread beside the workers is taken from at run time
 // is the allowance.
+//
+// The workers are also kept to what the allowance can feed: one encoding (`encoding`, the
+// codec's threads for one) and a pipeline thread for each other worker beside it, so that no
+// worker only waits for threads while another encodes.
 ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
-                      std::span<const WorkingBytes> workingBytes);
+                      std::span<const WorkingBytes> workingBytes, ThreadNeed encoding = {});
 
 }  // namespace pixfetch

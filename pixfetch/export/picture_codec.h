@@ -21,10 +21,6 @@ class ScaledPicture {
     virtual std::int64_t width() const = 0;
     virtual std::int64_t height() const = 0;
 
-    // The threads one encoding runs on beside the thread that calls it; the caller takes them
-    // from the export's allowance before it starts the encoding.
-    virtual ThreadNeed encodingThreads() const = 0;
-
     // A complete PNG file, or nothing when encoding fails. The encoder may give up as soon as
     // the output would pass `byteCeiling`; a result longer than the ceiling is still possible
     // and the caller checks it.
@@ -61,6 +57,10 @@ class PictureCodec {
 
     // How many bytes converting the picture holds at most, judged from its header alone.
     virtual WorkingBytes workingBytes(std::span<const std::uint8_t> data, int longestSide) = 0;
+
+    // The threads one encoding of a scaled picture runs on beside the thread that calls it; the
+    // caller takes them from the export's allowance before it starts the encoding.
+    virtual ThreadNeed encodingThreads() const = 0;
 
     // How many threads of its own the codec gives one picture. Called before any conversion
     // starts, never while one runs.

@@ -337,10 +337,6 @@ class VipsScaledPicture final : public ScaledPicture {
     std::int64_t width() const override { return vips_image_get_width(pixels_.get()); }
     std::int64_t height() const override { return vips_image_get_height(pixels_.get()); }
 
-    // libvips' threads of one encoding (vips_sink_disc): its one pipeline thread and the two
-    // write-behind threads that take turns writing its buffers, the encoder running on them.
-    ThreadNeed encodingThreads() const override { return {3, 0}; }
-
     std::optional<std::vector<std::uint8_t>> encodePng(std::size_t byteCeiling) override {
         PngCollector collector{{}, byteCeiling + physChunkBytes};
         try {
@@ -466,6 +462,10 @@ WorkingBytes VipsCodec::workingBytes(std::span<const std::uint8_t> data, int lon
     // A grid's tiles are decoded on threads of their own, one tile to a thread.
     bytes.tiledDecoding = bytes.sharedDecoding && heifPrimaryKind(data) == HeifPrimaryKind::grid;
     return bytes;
+}
+
+ThreadNeed VipsCodec::encodingThreads() const {
+    return {3, 0};
 }
 
 void VipsCodec::setThreadsPerPicture(CodecThreads threads) {

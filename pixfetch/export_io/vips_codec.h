@@ -18,6 +18,9 @@ class VipsCodec final : public PictureCodec {
     // libvips' worker threads per image at most (the process's, as libvips keeps them), and the
     // HEVC decoder's: libde265's for an image coded whole; for a grid's tiles the picture's
     // thread and libvips' worker threads beside it.
+    // libvips' threads of one encoding (vips_sink_disc): its one pipeline thread and the two
+    // write-behind threads that take turns writing its buffers, the encoder running on them.
+    ThreadNeed encodingThreads() const override;
     void setThreadsPerPicture(CodecThreads threads) override;
     using PictureCodec::scale;
     std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data, int longestSide,

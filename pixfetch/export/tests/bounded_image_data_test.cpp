@@ -51,12 +51,11 @@ TEST_P(PixfetchBoundedImageData, TakesFirstEncodingWithinTheCeiling) {
 // rung's thread and its encoding's beside the PNG's encoding, the ladder is the plain one.
 TEST_P(PixfetchBoundedImageData, FirstRungBesideThePngChoosesTheSame) {
     const LadderCase& expected = GetParam();
-    FakePictureBehaviour behaviour = expected.behaviour;
-    behaviour.encodingThreads = {3, 0};
     for (const int allowance : {7, 6}) {
         SCOPED_TRACE(allowance);
         FakeCodec codec;
-        codec.define("picture", behaviour);
+        codec.define("picture", expected.behaviour);
+        codec.encodingNeed = {3, 0};
         ThreadAllowance threads(allowance);
 
         auto image = boundedImageData(fakes::bytesOf("picture"), codec, threads,

@@ -18,6 +18,7 @@ struct PlanCase {
     int workers;
     CodecThreads threads;
     LadderPace pace;
+    ThreadNeed encoding{};  // the codec's threads for one encoding
 };
 
 // Sixteen cores and a 256 MiB budget hold about three HEIC phone photos beside their sources,
@@ -35,7 +36,8 @@ class PixfetchExportPlan : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(PixfetchExportPlan, SizesThePoolFromCoresAndMemory) {
     const PlanCase& expected = GetParam();
-    ExportPlan plan = planExport(expected.machine, expected.sourceBytes, expected.pictures);
+    ExportPlan plan =
+        planExport(expected.machine, expected.sourceBytes, expected.pictures, expected.encoding);
     EXPECT_EQ(plan.workers, expected.workers);
     EXPECT_EQ(plan.threads.pipeline, expected.threads.pipeline);
     EXPECT_EQ(plan.threads.decoder, expected.threads.decoder);
@@ -48,6 +50,12 @@ TEST_P(PixfetchExportPlan, SizesThePoolFromCoresAndMemory) {
     // The calling thread, the workers and every thread they start: the cores + 2.
     EXPECT_EQ(1 + plan.workers + plan.threadAllowance,
               std::max(1 + plan.workers, std::max(1, expected.machine.cores) + 2));
+    // ... which hold one encoding and a pipeline thread of every other worker, but for a single
+    // worker, whose encoding runs alone.
+    if (plan.workers > 1) {
+        EXPECT_LE(expected.encoding.pooled + expected.encoding.own + plan.workers - 1,
+                  plan.threadAllowance);
+    }
     EXPECT_EQ(plan.pace, expected.pace);
     EXPECT_EQ(plan.workingBudget, expected.machine.memoryBudget > expected.sourceBytes
                                       ? expected.machine.memoryBudget - expected.sourceBytes
@@ -172,6 +180,41 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 0},
                  LadderPace::oneAfterAnother},
         PlanCase{"no_pictures", {8, budget}, 0, {}, 1, {2, 4}, LadderPace::pngBesideFirstJpeg},
+        // libvips' encodings take three threads: on six cores two workers, one encoding and the
+        // other's pipeline beside it, are all that fit within eight threads; fifteen cores keep
+        // the three grids that memory allows, and twelve screenshots get seven workers.
+        PlanCase{"six_cores_feed_two_workers",
+                 {6, budget},
+                 24 * megabytes,
+                 std::vector<WorkingBytes>(12, gridPhoto),
+                 2,
+                 {3, 3},
+                 LadderPace::pngBesideFirstJpeg,
+                 {3, 0}},
+        PlanCase{"fifteen_cores_keep_the_grids_memory_allows",
+                 {15, budget},
+                 24 * megabytes,
+                 std::vector<WorkingBytes>(12, gridPhoto),
+                 3,
+                 {4, 5},
+                 LadderPace::pngBesideFirstJpeg,
+                 {3, 0}},
+        PlanCase{"fifteen_cores_feed_seven_screenshot_workers",
+                 {15, budget},
+                 12 * megabytes,
+                 std::vector<WorkingBytes>(12, WorkingBytes{8 * megabytes, 21 * megabytes}),
+                 7,
+                 {2, 0},
+                 LadderPace::pngBesideFirstJpeg,
+                 {3, 0}},
+        PlanCase{"two_cores_one_worker",
+                 {2, budget},
+                 24 * megabytes,
+                 std::vector<WorkingBytes>(12, gridPhoto),
+                 1,
+                 {2, 2},
+                 LadderPace::pngBesideFirstJpeg,
+                 {3, 0}},
         PlanCase{"no_core_reported",
                  {0, budget},
                  0,

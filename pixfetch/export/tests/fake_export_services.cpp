@@ -16,7 +16,6 @@ class FakeScaledPicture final : public ScaledPicture {
 
     std::int64_t width() const override { return behaviour_.width; }
     std::int64_t height() const override { return behaviour_.height; }
-    ThreadNeed encodingThreads() const override { return behaviour_.encodingThreads; }
 
     std::optional<std::vector<std::uint8_t>> encodePng(std::size_t) override {
         if (behaviour_.whilePng) behaviour_.whilePng();

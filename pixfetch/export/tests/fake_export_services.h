@@ -41,7 +41,6 @@ struct FakePictureBehaviour {
     WorkingBytes workingBytes{1, 1};       // what the header promises
     std::chrono::milliseconds pngTime{0};  // how long the PNG attempt takes
     std::function<void()> whilePng{};      // run during the PNG attempt
-    ThreadNeed encodingThreads{};          // what each encoding says it runs on
 };
 
 // Scales nothing; hands back encodings of chosen lengths, so the byte ceiling and the
@@ -54,6 +53,7 @@ class FakeCodec final : public PictureCodec {
     }
 
     WorkingBytes workingBytes(std::span<const std::uint8_t> data, int longestSide) override;
+    ThreadNeed encodingThreads() const override { return encodingNeed; }
     void setThreadsPerPicture(CodecThreads threads) override { threadsPerPicture = threads; }
     using PictureCodec::scale;
     std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data, int longestSide,
@@ -68,6 +68,7 @@ class FakeCodec final : public PictureCodec {
     int scaledWhileInterrupted = 0;      // sources decoded once the interruption was requested
     std::vector<std::string> encodings;  // "png" or "jpeg<Q>", in order of completion
     CodecThreads threadsPerPicture{0, 0};
+    ThreadNeed encodingNeed{};  // what each encoding says it runs on
     int mostPicturesAtOnce = 0;                  // scaled pictures alive at the same time, at most
     std::size_t mostDecodingBytesAtOnce = 0;     // their promised decoding bytes, at most
     std::map<std::string, int> mostAliveBeside;  // per key: other pictures alive with it, at most
