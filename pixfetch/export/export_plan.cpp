@@ -46,7 +46,8 @@ ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
     if (std::size_t typical = typicalAdmittedBytes(workingBytes); typical > 0) {
         workers = std::min(workers, (workingBudget + typical - 1) / typical);
     }
-    // 1 + workers + (encoding + workers - 1) <= cores + threadsBeyondCores.
+    // 1 + workers + (encoding + workers - 1) <= cores + threadsBeyondCores; one worker at least,
+    // which is the calling thread itself.
     const int encodingThreads = std::max(0, encoding.pooled) + std::max(0, encoding.own);
     const int fed = (cores + threadsBeyondCores - encodingThreads) / 2;
     workers = std::min(workers, static_cast<std::size_t>(std::max(1, fed)));
@@ -72,7 +73,9 @@ ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
     // The first JPEG rung beside the PNG attempt is one more thread busy: it needs a core of the
     // worker's share to itself.
     plan.pace = share > 1 ? LadderPace::pngBesideFirstJpeg : LadderPace::oneAfterAnother;
-    plan.threadAllowance = std::max(0, cores + threadsBeyondCores - 1 - plan.workers);
+    // A single worker is the calling thread itself (runOnWorkers).
+    const int ours = plan.workers > 1 ? 1 + plan.workers : 1;
+    plan.threadAllowance = std::max(0, cores + threadsBeyondCores - ours);
     return plan;
 }
 

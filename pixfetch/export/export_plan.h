@@ -49,8 +49,9 @@ struct ExportPlan {
     // larger of the two counts at once rather than their sum.
     bool decoderBeforePipeline = false;
     // The threads alive beside the calling thread and the workers, at most (ThreadAllowance):
-    // the cores + threadsBeyondCores less those. A single piece of work that needs more (a
-    // worker's encoding on very few cores) runs when nothing else holds threads.
+    // the cores + threadsBeyondCores less those (a single worker is the calling thread). A
+    // single piece of work that needs more (an encoding on one core) runs when nothing else
+    // holds threads.
     int threadAllowance = 0;
 };
 

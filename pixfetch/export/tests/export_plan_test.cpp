@@ -48,8 +48,8 @@ TEST_P(PixfetchExportPlan, SizesThePoolFromCoresAndMemory) {
                          : plan.threads.pipeline + plan.threads.decoder;
     EXPECT_LE(plan.workers * busy, std::max(1, expected.machine.cores));
     // The calling thread, the workers and every thread they start: the cores + 2.
-    EXPECT_EQ(1 + plan.workers + plan.threadAllowance,
-              std::max(1 + plan.workers, std::max(1, expected.machine.cores) + 2));
+    const int ours = plan.workers > 1 ? 1 + plan.workers : 1;
+    EXPECT_EQ(ours + plan.threadAllowance, std::max(ours, std::max(1, expected.machine.cores) + 2));
     // ... which hold one encoding and a pipeline thread of every other worker, but for a single
     // worker, whose encoding runs alone.
     if (plan.workers > 1) {
