@@ -24,10 +24,11 @@ inline constexpr int mostThreadsPerPicture = 2;
 // in 0.62 s on one, 0.38 s on two, 0.24 s on four and 0.17 s on eight threads.
 inline constexpr int mostDecoderThreadsPerPicture = 4;
 
-// The threads that decode one grid's tiles, at most (one tile to a thread at a time, each tile
-// decoded and turned into RGB on its thread): an 8064 x 6048 grid decodes in 1.52 s on one,
-// 0.56 s on four, 0.41 s on six and 0.33 s on eight tile threads (six cores; a 4032 x 3024 one
-// in 0.42, 0.15, 0.11 and 0.09 s).
+// The threads that decode one grid's tiles, at most, the worker's own among them (one tile to a
+// thread at a time, each tile decoded and turned into RGB on its thread): an 8064 x 6048 grid
+// decodes in 1.49 s on one, 0.80 s on two, 0.41 s on four and 0.29 s on six tile threads (six
+// cores; a 4032 x 3024 one in 0.44, 0.23, 0.12 and 0.09 s). Eight is kept from earlier runs on
+// more cores.
 inline constexpr int mostTileThreadsPerPicture = 8;
 
 // The pipeline's threads for a picture decoded whole before its pipeline starts (a HEIC), at
