@@ -63,7 +63,9 @@ ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
         plan.threads.decoder = share > 1 ? std::min(share, tiled ? mostTileThreadsPerPicture
                                                                  : mostDecoderThreadsPerPicture)
                                          : 0;
-        plan.threads.pipeline = std::min(share, mostThreadsAfterDecoding);
+        // The thread that runs a pipeline wakes for every tile its threads end (libvips reports
+        // the progress there), so the pipeline leaves it one core of the share.
+        plan.threads.pipeline = std::min(std::max(1, share - 1), mostThreadsAfterDecoding);
     } else {
         plan.threads.pipeline = std::min(share, mostThreadsPerPicture);
         plan.threads.decoder =

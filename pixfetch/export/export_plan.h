@@ -63,7 +63,8 @@ struct ExportPlan {
 // runs more threads at once than its share. When most pictures decode with threads of their own
 // (HEIC photos, which libheif decodes whole before their pipeline starts), the decoder takes the
 // share first, at most mostDecoderThreadsPerPicture (mostTileThreadsPerPicture when most of them
-// are grids, whose tiles the decoder threads take one at a time), and then the pipeline, at most
+// are grids, whose tiles the decoder threads take one at a time), and then the pipeline, the
+// share less the core its waiting thread wakes on for every tile, at most
 // mostThreadsAfterDecoding; otherwise decoding runs inside the pipeline, which takes what it can
 // use first (at most mostThreadsPerPicture) and the decoder the rest. With one core per worker a
 // picture decodes on its pipeline's thread and its encodings are made one after another. These
