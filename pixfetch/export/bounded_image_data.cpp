@@ -61,8 +61,7 @@ std::optional<JpegBeside> firstJpegBeside(ScaledPicture& picture, ThreadNeed enc
 
 std::optional<BoundedImage> boundedImageData(std::span<const std::uint8_t> data,
                                              PictureCodec& codec, ThreadAllowance& threads,
-                                             LadderPace pace,
-                                             const std::function<void()>& scaled) {
+                                             LadderPace pace, const std::function<void()>& scaled) {
     auto picture = codec.scale(data, longestExportedSide, threads);
     if (!picture) return std::nullopt;
     if (scaled) scaled();

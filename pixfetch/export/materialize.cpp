@@ -57,8 +57,8 @@ PickerResult materialize(const std::vector<PictureSource>& sources, ExportServic
         workingBytes.push_back(services.codec.workingBytes(
             sources[static_cast<std::size_t>(index)].data, longestExportedSide));
     }
-    const ExportPlan plan = planExport(services.machine, sourceBytes, workingBytes,
-                                       services.codec.encodingThreads());
+    const ExportPlan plan =
+        planExport(services.machine, sourceBytes, workingBytes, services.codec.encodingThreads());
     services.codec.setThreadsPerPicture(plan.threads);
 
     // Each worker fills only its own slots; the calling thread reads them once all have ended.

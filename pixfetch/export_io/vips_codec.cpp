@@ -474,8 +474,8 @@ void VipsCodec::setThreadsPerPicture(CodecThreads threads) {
     threads_ = threads;
 }
 
-std::unique_ptr<ScaledPicture> VipsCodec::scale(std::span<const std::uint8_t> data,
-                                                int longestSide, ThreadAllowance& threads) {
+std::unique_ptr<ScaledPicture> VipsCodec::scale(std::span<const std::uint8_t> data, int longestSide,
+                                                ThreadAllowance& threads) {
     std::call_once(vipsStartOnce, startVips);
     if (!vipsStarted) return nullptr;
     vips_error_clear();

@@ -123,10 +123,11 @@ TEST(PixfetchBoundedImageData, ScaledIsCalledOnceBeforeTheFirstEncoding) {
     int calls = 0;
     ThreadAllowance threads(ThreadAllowance::unbounded);
 
-    boundedImageData(fakes::bytesOf("picture"), codec, threads, LadderPace::pngBesideFirstJpeg, [&] {
-        ++calls;
-        encodingsWhenScaled = codec.encodings;
-    });
+    boundedImageData(fakes::bytesOf("picture"), codec, threads, LadderPace::pngBesideFirstJpeg,
+                     [&] {
+                         ++calls;
+                         encodingsWhenScaled = codec.encodings;
+                     });
 
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(encodingsWhenScaled.empty());

@@ -68,7 +68,7 @@ class FakeCodec final : public PictureCodec {
     int scaledWhileInterrupted = 0;      // sources decoded once the interruption was requested
     std::vector<std::string> encodings;  // "png" or "jpeg<Q>", in order of completion
     CodecThreads threadsPerPicture{0, 0};
-    ThreadNeed encodingNeed{};  // what each encoding says it runs on
+    ThreadNeed encodingNeed{};                   // what each encoding says it runs on
     int mostPicturesAtOnce = 0;                  // scaled pictures alive at the same time, at most
     std::size_t mostDecodingBytesAtOnce = 0;     // their promised decoding bytes, at most
     std::map<std::string, int> mostAliveBeside;  // per key: other pictures alive with it, at most

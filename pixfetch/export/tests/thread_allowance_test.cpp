@@ -17,7 +17,7 @@ struct Step {
     enum class Kind { take, tryTake, giveBack } kind;
     ThreadNeed least;  // tryTake: all of it
     ThreadNeed most;
-    int index = 0;      // giveBack: the step whose threads are given back
+    int index = 0;       // giveBack: the step whose threads are given back
     ThreadNeed granted;  // take and tryTake; tryTake refused: {-1, -1}
 };
 
@@ -78,36 +78,34 @@ INSTANTIATE_TEST_SUITE_P(
                       {take({12, 0}, {12, 0}, {12, 0}), giveBack(0), tryTake({0, 2}, refused),
                        tryTake({0, 1}, {0, 1})}},
         // ... but later pooled work reuses them.
-        AllowanceCase{"idle_pooled_threads_are_reused",
-                      13,
-                      {take({12, 0}, {12, 0}, {12, 0}), giveBack(0), take({3, 0}, {3, 0}, {3, 0}),
-                       take({3, 0}, {3, 0}, {3, 0}), take({3, 0}, {3, 0}, {3, 0}),
-                       tryTake({3, 1}, {3, 1})}},
+        AllowanceCase{
+            "idle_pooled_threads_are_reused",
+            13,
+            {take({12, 0}, {12, 0}, {12, 0}), giveBack(0), take({3, 0}, {3, 0}, {3, 0}),
+             take({3, 0}, {3, 0}, {3, 0}), take({3, 0}, {3, 0}, {3, 0}), tryTake({3, 1}, {3, 1})}},
         // The JPEG beside the PNG (three pooled and its own thread) only when all of it fits.
-        AllowanceCase{"all_or_nothing",
-                      13,
-                      {take({3, 0}, {3, 0}, {3, 0}), take({3, 0}, {3, 0}, {3, 0}),
-                       take({3, 0}, {3, 0}, {3, 0}), tryTake({3, 1}, {3, 1}),
-                       tryTake({3, 1}, refused), tryTake({1, 0}, refused), giveBack(3),
-                       tryTake({0, 1}, {0, 1})}},
+        AllowanceCase{
+            "all_or_nothing",
+            13,
+            {take({3, 0}, {3, 0}, {3, 0}), take({3, 0}, {3, 0}, {3, 0}),
+             take({3, 0}, {3, 0}, {3, 0}), tryTake({3, 1}, {3, 1}), tryTake({3, 1}, refused),
+             tryTake({1, 0}, refused), giveBack(3), tryTake({0, 1}, {0, 1})}},
         AllowanceCase{"own_threads_given_back_leave_nothing_alive",
                       4,
                       {take({}, {0, 4}, {0, 4}), giveBack(0), take({}, {4, 0}, {4, 0})}},
-        AllowanceCase{"own_threads_after_pooled_ones",
-                      4,
-                      {take({}, {2, 3}, {2, 2})}},
+        AllowanceCase{"own_threads_after_pooled_ones", 4, {take({}, {2, 3}, {2, 2})}},
         // Six cores: an encoding and one thread more. What needs more than the whole allowance
         // runs alone; the idle pooled threads it leaves are reused, but no own thread is let in
         // beside them, not even alone on a try.
-        AllowanceCase{"larger_than_the_allowance_when_alone",
-                      4,
-                      {take({5, 0}, {5, 0}, {5, 0}), giveBack(0), tryTake({0, 1}, refused),
-                       take({3, 0}, {3, 0}, {3, 0}), tryTake({0, 1}, refused),
-                       take({}, {4, 0}, {2, 0})}},
-        AllowanceCase{"nothing_beside",
-                      0,
-                      {take({1, 0}, {4, 0}, {1, 0}), take({}, {4, 0}, {0, 0}),
-                       tryTake({0, 1}, refused)}}),
+        AllowanceCase{
+            "larger_than_the_allowance_when_alone",
+            4,
+            {take({5, 0}, {5, 0}, {5, 0}), giveBack(0), tryTake({0, 1}, refused),
+             take({3, 0}, {3, 0}, {3, 0}), tryTake({0, 1}, refused), take({}, {4, 0}, {2, 0})}},
+        AllowanceCase{
+            "nothing_beside",
+            0,
+            {take({1, 0}, {4, 0}, {1, 0}), take({}, {4, 0}, {0, 0}), tryTake({0, 1}, refused)}}),
     [](const ::testing::TestParamInfo<AllowanceCase>& info) { return info.param.name; });
 
 // Work that cannot run without its threads waits for them, and goes before work that only asks
