@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "pixfetch/export/thread_allowance.h"
+
 namespace pixfetch {
 namespace {
 
@@ -46,11 +48,6 @@ ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
     if (std::size_t typical = typicalAdmittedBytes(workingBytes); typical > 0) {
         workers = std::min(workers, (workingBudget + typical - 1) / typical);
     }
-    // 1 + workers + (encoding + workers - 1) <= cores + threadsBeyondCores; one worker at least,
-    // which is the calling thread itself.
-    const int encodingThreads = std::max(0, encoding.pooled) + std::max(0, encoding.own);
-    const int fed = (cores + threadsBeyondCores - encodingThreads) / 2;
-    workers = std::min(workers, static_cast<std::size_t>(std::max(1, fed)));
     workers = std::max<std::size_t>(1, workers);
 
     ExportPlan plan;
@@ -65,7 +62,7 @@ ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
                                          : 0;
         // The thread that runs a pipeline wakes for every tile its threads end (libvips reports
         // the progress there), so the pipeline leaves it one core of the share.
-        plan.threads.pipeline = std::min(std::max(1, share - 1), mostThreadsAfterDecoding);
+        plan.threads.pipeline = std::min(share, mostThreadsAfterDecoding);
     } else {
         plan.threads.pipeline = std::min(share, mostThreadsPerPicture);
         plan.threads.decoder =
@@ -75,9 +72,17 @@ ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
     // The first JPEG rung beside the PNG attempt is one more thread busy: it needs a core of the
     // worker's share to itself.
     plan.pace = share > 1 ? LadderPace::pngBesideFirstJpeg : LadderPace::oneAfterAnother;
-    // A single worker is the calling thread itself (runOnWorkers).
+    // A single worker is the calling thread itself (runOnWorkers). The threads alive stay within
+    // the cores + threadsBeyondCores where every worker's encoding fits in them at once (the
+    // development machine's 15 cores). Where they do not, fewer workers than the cores and the
+    // memory allow, or encodings one after another, would make the user wait for threads that
+    // are only alive, not running (six cores: a fifth longer for twelve grids, twice as long for
+    // twelve screenshots); there the allowance holds nothing back.
     const int ours = plan.workers > 1 ? 1 + plan.workers : 1;
-    plan.threadAllowance = std::max(0, cores + threadsBeyondCores - ours);
+    const int encodingThreads = std::max(0, encoding.pooled) + std::max(0, encoding.own);
+    const int beside = cores + threadsBeyondCores - ours;
+    plan.threadAllowance =
+        plan.workers * encodingThreads <= beside ? beside : ThreadAllowance::unbounded;
     return plan;
 }
 

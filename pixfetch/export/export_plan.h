@@ -50,9 +50,8 @@ struct ExportPlan {
     // larger of the two counts at once rather than their sum.
     bool decoderBeforePipeline = false;
     // The threads alive beside the calling thread and the workers, at most (ThreadAllowance):
-    // the cores + threadsBeyondCores less those (a single worker is the calling thread). A
-    // single piece of work that needs more (an encoding on one core) runs when nothing else
-    // holds threads.
+    // the cores + threadsBeyondCores less those (a single worker is the calling thread), or
+    // ThreadAllowance::unbounded where the workers' encodings do not fit in that.
     int threadAllowance = 0;
 };
 
@@ -63,17 +62,17 @@ struct ExportPlan {
 // runs more threads at once than its share. When most pictures decode with threads of their own
 // (HEIC photos, which libheif decodes whole before their pipeline starts), the decoder takes the
 // share first, at most mostDecoderThreadsPerPicture (mostTileThreadsPerPicture when most of them
-// are grids, whose tiles the decoder threads take one at a time), and then the pipeline, the
-// share less the core its waiting thread wakes on for every tile, at most
+// are grids, whose tiles the decoder threads take one at a time), and then the pipeline, at most
 // mostThreadsAfterDecoding; otherwise decoding runs inside the pipeline, which takes what it can
 // use first (at most mostThreadsPerPicture) and the decoder the rest. With one core per worker a
 // picture decodes on its pipeline's thread and its encodings are made one after another. These
 // counts are each picture's most; what every thread beside the workers is taken from at run time
 // is the allowance.
 //
-// The workers are also kept to what the allowance can feed: one encoding (`encoding`, the
-// codec's threads for one) and a pipeline thread for each other worker beside it, so that no
-// worker only waits for threads while another encodes.
+// The allowance keeps the threads alive to the cores + threadsBeyondCores where every worker's
+// encoding (`encoding`, the codec's threads for one) fits in it at once; where it does not, it
+// holds nothing back: fewer workers, or encodings one after another, would make the user wait
+// for threads that are only alive, not running.
 ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
                       std::span<const WorkingBytes> workingBytes, ThreadNeed encoding = {});
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pixfetch/export/export_plan.h"
+#include "pixfetch/export/thread_allowance.h"
 
 namespace {
 
@@ -47,15 +48,13 @@ TEST_P(PixfetchExportPlan, SizesThePoolFromCoresAndMemory) {
                          ? std::max(plan.threads.pipeline, plan.threads.decoder)
                          : plan.threads.pipeline + plan.threads.decoder;
     EXPECT_LE(plan.workers * busy, std::max(1, expected.machine.cores));
-    // The calling thread, the workers and every thread they start: the cores + 2.
+    // The calling thread, the workers and every thread they start: the cores + 2, where every
+    // worker's encoding fits in them at once; nothing held back where it does not (fewer
+    // workers or encodings one after another would only make the user wait).
     const int ours = plan.workers > 1 ? 1 + plan.workers : 1;
-    EXPECT_EQ(ours + plan.threadAllowance, std::max(ours, std::max(1, expected.machine.cores) + 2));
-    // ... which hold one encoding and a pipeline thread of every other worker, but for a single
-    // worker, whose encoding runs alone.
-    if (plan.workers > 1) {
-        EXPECT_LE(expected.encoding.pooled + expected.encoding.own + plan.workers - 1,
-                  plan.threadAllowance);
-    }
+    const int beside = std::max(1, expected.machine.cores) + 2 - ours;
+    const int encodings = plan.workers * (expected.encoding.pooled + expected.encoding.own);
+    EXPECT_EQ(plan.threadAllowance, encodings <= beside ? beside : ThreadAllowance::unbounded);
     EXPECT_EQ(plan.pace, expected.pace);
     EXPECT_EQ(plan.workingBudget, expected.machine.memoryBudget > expected.sourceBytes
                                       ? expected.machine.memoryBudget - expected.sourceBytes
@@ -91,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                  8 * megabytes,
                  std::vector<WorkingBytes>(2, phonePhoto),
                  2,
-                 {2, 3},
+                 {3, 3},
                  LadderPace::pngBesideFirstJpeg},
         PlanCase{"one_core_is_sequential",
                  {1, budget},
@@ -180,15 +179,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 0},
                  LadderPace::oneAfterAnother},
         PlanCase{"no_pictures", {8, budget}, 0, {}, 1, {2, 4}, LadderPace::pngBesideFirstJpeg},
-        // libvips' encodings take three threads: on six cores two workers, one encoding and the
-        // other's pipeline beside it, are all that fit within eight threads; fifteen cores keep
-        // the three grids that memory allows, and twelve screenshots get seven workers.
-        PlanCase{"six_cores_feed_two_workers",
+        // libvips' encodings take three threads: fifteen cores hold the three grids that memory
+        // allows within seventeen threads; on six cores the three grids' encodings, on fifteen
+        // twelve screenshots' and on two cores two grids' do not fit, and are not held back.
+        PlanCase{"six_cores_keep_the_grids_memory_allows",
                  {6, budget},
                  24 * megabytes,
                  std::vector<WorkingBytes>(12, gridPhoto),
-                 2,
-                 {2, 3},
+                 3,
+                 {2, 2},
                  LadderPace::pngBesideFirstJpeg,
                  {3, 0}},
         PlanCase{"fifteen_cores_keep_the_grids_memory_allows",
@@ -199,21 +198,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {4, 5},
                  LadderPace::pngBesideFirstJpeg,
                  {3, 0}},
-        PlanCase{"fifteen_cores_feed_seven_screenshot_workers",
+        PlanCase{"fifteen_cores_one_for_each_screenshot",
                  {15, budget},
                  12 * megabytes,
                  std::vector<WorkingBytes>(12, WorkingBytes{8 * megabytes, 21 * megabytes}),
-                 7,
-                 {2, 0},
-                 LadderPace::pngBesideFirstJpeg,
+                 12,
+                 {1, 0},
+                 LadderPace::oneAfterAnother,
                  {3, 0}},
-        PlanCase{"two_cores_one_worker",
+        PlanCase{"two_cores_two_grid_workers",
                  {2, budget},
                  24 * megabytes,
                  std::vector<WorkingBytes>(12, gridPhoto),
-                 1,
-                 {1, 2},
-                 LadderPace::pngBesideFirstJpeg,
+                 2,
+                 {1, 0},
+                 LadderPace::oneAfterAnother,
                  {3, 0}},
         PlanCase{"no_core_reported",
                  {0, budget},
