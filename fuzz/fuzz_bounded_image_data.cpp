@@ -8,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static pixfetch::VipsCodec codec;
-    auto converted = pixfetch::boundedImageData(std::span(data, size), codec);
+    pixfetch::ThreadAllowance threads(0);  // one picture, alone
+    auto converted = pixfetch::boundedImageData(std::span(data, size), codec, threads);
     if (!converted) return 0;
     // Whatever comes out must honour the export's bounds.
     bool withinBounds = converted->width > 0 && converted->height > 0 &&

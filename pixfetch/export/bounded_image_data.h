@@ -24,15 +24,17 @@ struct BoundedImage {
 };
 
 // How the encodings of one picture are made. Both choose the same encoding; the second encodes
-// the first JPEG rung on a thread of its own while the PNG is tried, and drops it when the PNG
-// fits.
+// the first JPEG rung on a thread of its own while the PNG is tried, when the allowance has room
+// for that thread and the encoding's own at that moment, and drops it when the PNG fits.
 enum class LadderPace { oneAfterAnother, pngBesideFirstJpeg };
 
 // Scales the picture into the 4096 box and encodes it as PNG, else as JPEG at the first
 // quality that fits in 12,000,000 bytes. Nothing when it cannot be read or never fits.
-// `scaled` is called once the picture is decoded, before its first encoding.
+// Every thread the scaling and the encodings start is taken from `threads` first; each
+// encoding waits for its own. `scaled` is called once the picture is decoded, before its first
+// encoding.
 std::optional<BoundedImage> boundedImageData(std::span<const std::uint8_t> data,
-                                             PictureCodec& codec,
+                                             PictureCodec& codec, ThreadAllowance& threads,
                                              LadderPace pace = LadderPace::oneAfterAnother,
                                              const std::function<void()>& scaled = {});
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "pixfetch/export/thread_allowance.h"
+
 namespace pixfetch {
 namespace {
 
@@ -37,7 +39,7 @@ bool mostAre(std::span<const WorkingBytes> workingBytes, Kind is) {
 }  // namespace
 
 ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
-                      std::span<const WorkingBytes> workingBytes) {
+                      std::span<const WorkingBytes> workingBytes, ThreadNeed encoding) {
     const int cores = std::max(1, machine.cores);
     const std::size_t workingBudget =
         machine.memoryBudget > sourceBytes ? machine.memoryBudget - sourceBytes : 0;
@@ -58,6 +60,8 @@ ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
         plan.threads.decoder = share > 1 ? std::min(share, tiled ? mostTileThreadsPerPicture
                                                                  : mostDecoderThreadsPerPicture)
                                          : 0;
+        // The thread that runs a pipeline wakes for every tile its threads end (libvips reports
+        // the progress there), so the pipeline leaves it one core of the share.
         plan.threads.pipeline = std::min(share, mostThreadsAfterDecoding);
     } else {
         plan.threads.pipeline = std::min(share, mostThreadsPerPicture);
@@ -68,6 +72,17 @@ ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
     // The first JPEG rung beside the PNG attempt is one more thread busy: it needs a core of the
     // worker's share to itself.
     plan.pace = share > 1 ? LadderPace::pngBesideFirstJpeg : LadderPace::oneAfterAnother;
+    // A single worker is the calling thread itself (runOnWorkers). The threads alive stay within
+    // the cores + threadsBeyondCores where every worker's encoding fits in them at once (the
+    // development machine's 15 cores). Where they do not, fewer workers than the cores and the
+    // memory allow, or encodings one after another, would make the user wait for threads that
+    // are only alive, not running (six cores: a fifth longer for twelve grids, twice as long for
+    // twelve screenshots); there the allowance holds nothing back.
+    const int ours = plan.workers > 1 ? 1 + plan.workers : 1;
+    const int encodingThreads = std::max(0, encoding.pooled) + std::max(0, encoding.own);
+    const int beside = cores + threadsBeyondCores - ours;
+    plan.threadAllowance =
+        plan.workers * encodingThreads <= beside ? beside : ThreadAllowance::unbounded;
     return plan;
 }
 

@@ -24,16 +24,21 @@ inline constexpr int mostThreadsPerPicture = 2;
 // in 0.62 s on one, 0.38 s on two, 0.24 s on four and 0.17 s on eight threads.
 inline constexpr int mostDecoderThreadsPerPicture = 4;
 
-// The threads that decode one grid's tiles, at most (one tile to a thread at a time, each tile
-// decoded and turned into RGB on its thread): an 8064 x 6048 grid decodes in 1.52 s on one,
-// 0.56 s on four, 0.41 s on six and 0.33 s on eight tile threads (six cores; a 4032 x 3024 one
-// in 0.42, 0.15, 0.11 and 0.09 s).
+// The threads that decode one grid's tiles, at most, the worker's own among them (one tile to a
+// thread at a time, each tile decoded and turned into RGB on its thread): an 8064 x 6048 grid
+// decodes in 1.49 s on one, 0.80 s on two, 0.41 s on four and 0.29 s on six tile threads (six
+// cores; a 4032 x 3024 one in 0.44, 0.23, 0.12 and 0.09 s). Eight is kept from earlier runs on
+// more cores.
 inline constexpr int mostTileThreadsPerPicture = 8;
 
 // The pipeline's threads for a picture decoded whole before its pipeline starts (a HEIC), at
 // most: scaling a 4032 x 3024 phone photo and bringing its Display P3 to sRGB takes 0.29 s on
 // one thread, 0.14 s on two, 0.11 s on four and 0.07 s on eight.
 inline constexpr int mostThreadsAfterDecoding = 4;
+
+// Threads alive beyond the cores, at most, while pictures are converted: the calling thread and
+// one more, so that the workers' threads and everything they start fit in cores + 2.
+inline constexpr int threadsBeyondCores = 2;
 
 // How one call of materialize converts its pictures.
 struct ExportPlan {
@@ -44,6 +49,10 @@ struct ExportPlan {
     // The decoder's threads have finished before the pipeline's start, so a worker runs the
     // larger of the two counts at once rather than their sum.
     bool decoderBeforePipeline = false;
+    // The threads alive beside the calling thread and the workers, at most (ThreadAllowance):
+    // the cores + threadsBeyondCores less those (a single worker is the calling thread), or
+    // ThreadAllowance::unbounded where the workers' encodings do not fit in that.
+    int threadAllowance = 0;
 };
 
 // Sizes the pool: one worker per core and per picture, but no more than the budget left beside
@@ -56,8 +65,15 @@ struct ExportPlan {
 // are grids, whose tiles the decoder threads take one at a time), and then the pipeline, at most
 // mostThreadsAfterDecoding; otherwise decoding runs inside the pipeline, which takes what it can
 // use first (at most mostThreadsPerPicture) and the decoder the rest. With one core per worker a
-// picture decodes on its pipeline's thread and its encodings are made one after another.
+// picture decodes on its pipeline's thread and its encodings are made one after another. These
+// counts are each picture's most; what every thread beside the workers is taken from at run time
+// is the allowance.
+//
+// The allowance keeps the threads alive to the cores + threadsBeyondCores where every worker's
+// encoding (`encoding`, the codec's threads for one) fits in it at once; where it does not, it
+// holds nothing back: fewer workers, or encodings one after another, would make the user wait
+// for threads that are only alive, not running.
 ExportPlan planExport(const MachineResources& machine, std::size_t sourceBytes,
-                      std::span<const WorkingBytes> workingBytes);
+                      std::span<const WorkingBytes> workingBytes, ThreadNeed encoding = {});
 
 }  // namespace pixfetch

@@ -45,6 +45,10 @@ void runOnWorkers(int count, int workers, const std::function<void(int)>& job) {
     };
     std::vector<std::thread> threads;
     const int wanted = std::clamp(workers, 1, std::max(1, count));
+    if (wanted == 1) {
+        work();  // one worker is the calling thread itself
+        return;
+    }
     for (int started = 0; started < wanted; ++started) {
         try {
             threads.emplace_back(work);

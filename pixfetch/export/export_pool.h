@@ -47,7 +47,8 @@ class ExportMemoryGate {
 
 // Runs job(0) ... job(count - 1), each once, on up to `workers` threads, which take the indices
 // in increasing order; the calling thread waits until every job has returned. Jobs must not
-// throw. When no thread can be started, the calling thread runs the jobs itself.
+// throw. With one worker, or when no thread can be started, the calling thread runs the jobs
+// itself.
 void runOnWorkers(int count, int workers, const std::function<void(int)>& job);
 
 }  // namespace pixfetch

@@ -8,6 +8,7 @@
 #include "pixfetch/export/bounded_image_data.h"
 #include "pixfetch/export/export_naming.h"
 #include "pixfetch/export/export_pool.h"
+#include "pixfetch/export/thread_allowance.h"
 
 namespace pixfetch {
 namespace {
@@ -20,10 +21,11 @@ PickerResult exportFailure(std::string message) {
 // it reads only its own source and touches nothing shared but the codec and the disk.
 std::optional<PickedPicture> exportOne(const PictureSource& source, int position,
                                        const std::string& directory, ExportServices& services,
-                                       LadderPace pace, const std::function<void()>& scaled) {
+                                       ThreadAllowance& threads, LadderPace pace,
+                                       const std::function<void()>& scaled) {
     // Scoped to this call so one picture's pixels and encodings are gone before its admission
     // to the memory budget ends.
-    auto image = boundedImageData(source.data, services.codec, pace, scaled);
+    auto image = boundedImageData(source.data, services.codec, threads, pace, scaled);
     if (!image) return std::nullopt;
 
     std::string fileName = exportedFileName(source.suggestedName, position, image->mimeType);
@@ -55,12 +57,14 @@ PickerResult materialize(const std::vector<PictureSource>& sources, ExportServic
         workingBytes.push_back(services.codec.workingBytes(
             sources[static_cast<std::size_t>(index)].data, longestExportedSide));
     }
-    const ExportPlan plan = planExport(services.machine, sourceBytes, workingBytes);
+    const ExportPlan plan =
+        planExport(services.machine, sourceBytes, workingBytes, services.codec.encodingThreads());
     services.codec.setThreadsPerPicture(plan.threads);
 
     // Each worker fills only its own slots; the calling thread reads them once all have ended.
     std::vector<std::optional<PickedPicture>> exported(static_cast<std::size_t>(limit));
     ExportMemoryGate gate(plan.workingBudget);
+    ThreadAllowance threads(plan.threadAllowance);
     runOnWorkers(limit, plan.workers, [&](int index) {
         const auto slot = static_cast<std::size_t>(index);
         // Every ticket passes the gate once, an interrupted one with nothing to hold. A picture
@@ -71,8 +75,8 @@ PickerResult materialize(const std::vector<PictureSource>& sources, ExportServic
         auto admission = gate.admit(index, skip ? 0 : std::max(bytes.decoding, bytes.encoding));
         if (skip || services.interruption.requested()) return;
         try {
-            exported[slot] = exportOne(sources[slot], index + 1, directory, services, plan.pace,
-                                       [&] { admission.resize(bytes.encoding); });
+            exported[slot] = exportOne(sources[slot], index + 1, directory, services, threads,
+                                       plan.pace, [&] { admission.resize(bytes.encoding); });
         } catch (const std::exception&) {
             // Out of memory for this picture: it is skipped like one that cannot be converted.
         }

@@ -29,7 +29,8 @@ struct ExportServices {
 
 // Exports at most mostPictures sources into a fresh private directory under the per-user
 // temporary directory and reports them, in the order of the sources. The pictures are converted
-// on a small pool of worker threads (sized by planExport) while the calling thread waits; the
+// on a small pool of worker threads (sized by planExport; a single one is the calling thread)
+// while the calling thread waits; the
 // result, the files and their bytes are those of converting them one after another. Never ends
 // the process; every failure is folded into the result. Once `interruption` is requested no
 // further picture is started, the export directory is removed with all it holds and the result

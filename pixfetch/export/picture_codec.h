@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "pixfetch/export/thread_allowance.h"
+
 namespace pixfetch {
 
 // A picture decoded, turned upright and scaled, held in memory so that every encoding
@@ -56,14 +58,27 @@ class PictureCodec {
     // How many bytes converting the picture holds at most, judged from its header alone.
     virtual WorkingBytes workingBytes(std::span<const std::uint8_t> data, int longestSide) = 0;
 
+    // The threads one encoding of a scaled picture runs on beside the thread that calls it; the
+    // caller takes them from the export's allowance before it starts the encoding.
+    virtual ThreadNeed encodingThreads() const = 0;
+
     // How many threads of its own the codec gives one picture. Called before any conversion
     // starts, never while one runs.
     virtual void setThreadsPerPicture(CodecThreads threads) = 0;
 
     // Nothing when the bytes are no readable picture of an accepted format, or decoding fails.
-    // Never enlarges; the longer side of the result is at most `longestSide`.
+    // Never enlarges; the longer side of the result is at most `longestSide`. Every thread the
+    // decoding and scaling start beside the calling thread is taken from `threads` first (at most
+    // the counts set by setThreadsPerPicture, fewer when the allowance has no more room), and
+    // given back before it returns.
     virtual std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data,
-                                                 int longestSide) = 0;
+                                                 int longestSide, ThreadAllowance& threads) = 0;
+
+    // The same with threads bounded only by setThreadsPerPicture.
+    std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data, int longestSide) {
+        ThreadAllowance any(ThreadAllowance::unbounded);
+        return scale(data, longestSide, any);
+    }
 };
 
 }  // namespace pixfetch

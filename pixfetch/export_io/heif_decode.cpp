@@ -117,10 +117,15 @@ ImageReference readOnce(InterleavedRgb picture) {
 // The grid one tile at a time, when its layout allows and it comes out at the size libheif
 // gives the primary image; nothing otherwise.
 std::optional<InterleavedRgb> gridByTiles(std::span<const std::uint8_t> file,
-                                          heif_image_handle* primary, int threads) {
+                                          heif_image_handle* primary, int threads,
+                                          ThreadAllowance& allowance) {
     const std::optional<HeifGridLayout> layout = heifGridLayout(file);
     if (!layout || heif_image_handle_has_alpha_channel(primary) != 0) return std::nullopt;
-    std::optional<InterleavedRgb> picture = decodeHeifGridByTiles(file, *layout, threads);
+    std::optional<InterleavedRgb> picture;
+    {
+        const ThreadAllowance::Hold beside = allowance.take({}, {threads, 0});
+        picture = decodeHeifGridByTiles(file, *layout, beside.pooled());
+    }
     if (picture && (picture->width != heif_image_handle_get_width(primary) ||
                     picture->height != heif_image_handle_get_height(primary))) {
         return std::nullopt;
@@ -132,6 +137,12 @@ std::optional<InterleavedRgb> gridByTiles(std::span<const std::uint8_t> file,
 
 HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThreads threads,
                                HeifGridPath gridPath) {
+    ThreadAllowance any(ThreadAllowance::unbounded);
+    return decodeHeifPrimary(file, threads, any, gridPath);
+}
+
+HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThreads threads,
+                               ThreadAllowance& allowance, HeifGridPath gridPath) {
     heif::Context context(heif_context_alloc());
     if (!context) return {};
     if (heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr)
@@ -149,33 +160,35 @@ HeifDecoding decodeHeifPrimary(std::span<const std::uint8_t> file, HeifDecodeThr
 
     std::optional<InterleavedRgb> byTiles;
     if (gridPath == HeifGridPath::tileByTileWherePossible) {
-        byTiles = gridByTiles(file, handle.get(), threads.tiles);
+        byTiles = gridByTiles(file, handle.get(), threads.tiles, allowance);
     }
     const bool tileByTile = byTiles.has_value();
     const bool alpha = !tileByTile && heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    ThreadAllowance::Hold ownThreads;  // outlives the threads decoding ahead and libde265's
     std::unique_ptr<HevcTilesAhead> tilesAhead;
     ImageReference rows;
     if (tileByTile) {
         rows = readOnce(std::move(*byTiles));
     } else {
         // A grid's tiles are decoded ahead on threads of our own, started once for the grid,
-        // while libheif takes them one after another on this thread; it starts a thread for
-        // every tile when it decodes them itself. With no tile threads every tile is decoded on
+        // while libheif takes them one after another on this thread (it would start a thread for
+        // every tile if it decoded them itself). With no tile threads every tile is decoded on
         // this thread.
-        if (threads.tiles > 0) {
-            std::vector<std::vector<std::uint8_t>> streams = heifGridTileStreams(file);
-            if (!streams.empty()) {
-                tilesAhead = std::make_unique<HevcTilesAhead>(std::move(streams), threads.tiles,
-                                                              2 * threads.tiles);
-            }
+        std::vector<std::vector<std::uint8_t>> streams;
+        if (threads.tiles > 0) streams = heifGridTileStreams(file);
+        ownThreads = allowance.take({}, {0, streams.empty() ? threads.frame : threads.tiles});
+        if (!streams.empty() && ownThreads.own() > 0) {
+            tilesAhead = std::make_unique<HevcTilesAhead>(std::move(streams), ownThreads.own(),
+                                                          2 * ownThreads.own());
         }
-        heif_context_set_max_decoding_threads(context.get(), tilesAhead ? 0 : threads.tiles);
+        // libheif starts no tile thread of its own: every thread here is one of the allowance.
+        heif_context_set_max_decoding_threads(context.get(), 0);
         heif::Options options(heif_decoding_options_alloc());
         if (!options) return {};
         heif_image* image = nullptr;
         heif_error decoded{};
         {
-            const HevcDecoderThreadsHere frameThreads(threads.frame);
+            const HevcDecoderThreadsHere frameThreads(tilesAhead ? 0 : ownThreads.own());
             const TilesAheadHere tiles(tilesAhead.get());
             decoded = heif_decode_image(
                 handle.get(), &image, heif_colorspace_RGB,

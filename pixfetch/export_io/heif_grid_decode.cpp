@@ -102,11 +102,13 @@ class TilePaste {
               const Placement& placement, std::uint8_t* rows)
         : file_(file), layout_(layout), placement_(placement), rows_(rows) {}
 
-    // Takes the tiles one after another until none is left or one failed.
-    void run() {
-        for (std::size_t tile = next_++; tile < layout_.tiles.size() && !failed_; tile = next_++) {
-            if (!paste(tile)) failed_ = true;
-        }
+    // Takes the next tile and pastes it; false when none was left or one has failed.
+    bool pasteNext() {
+        if (failed_) return false;
+        const std::size_t tile = next_++;
+        if (tile >= layout_.tiles.size()) return false;
+        if (!paste(tile)) failed_ = true;
+        return !failed_;
     }
 
     bool failed() const { return failed_; }
@@ -169,7 +171,8 @@ class TilePaste {
 }  // namespace
 
 std::optional<InterleavedRgb> decodeHeifGridByTiles(std::span<const std::uint8_t> file,
-                                                    const HeifGridLayout& layout, int threads) {
+                                                    const HeifGridLayout& layout,
+                                                    int threadsBeside) {
     const Placement placement = placementOf(layout);
     InterleavedRgb picture;
     picture.width = static_cast<int>(placement.width);
@@ -178,10 +181,8 @@ std::optional<InterleavedRgb> decodeHeifGridByTiles(std::span<const std::uint8_t
     if (!picture.rows) return std::nullopt;
 
     TilePaste paste(file, layout, placement, picture.rows.data());
-    // On libvips' worker threads, which its pipelines and encoders reuse after; whatever tiles
-    // they leave (libvips could not run them all) are decoded here.
-    if (threads > 1) runOnVipsThreads(threads, [&paste] { paste.run(); });
-    paste.run();
+    // On this thread and libvips' worker threads, which its pipelines and encoders reuse after.
+    runUnitsOnVipsThreads(threadsBeside, [&paste] { return paste.pasteNext(); });
     if (paste.failed()) return std::nullopt;
     return picture;
 }

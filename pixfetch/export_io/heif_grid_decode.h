@@ -19,10 +19,12 @@ struct InterleavedRgb {
 // The grid decoded one tile at a time (heif_grid.h): each tile's own file decoded by libheif
 // into planar RGB, exactly as libheif converts that tile inside the grid, and pasted straight
 // into its place in the turned and mirrored picture, so that nothing but the picture and a few
-// tiles is held at once. The tiles are shared among `threads` of libvips' worker threads while
-// the calling thread waits (0 or 1: all on the calling thread). Nothing when a tile fails or comes
-// out otherwise than the layout says; libheif's whole-grid path then decides.
+// tiles is held at once. The tiles are shared between the calling thread and `threadsBeside` of
+// libvips' worker threads (0: all on the calling thread), one tile to a thread at a time. Nothing
+// when a tile fails or comes out otherwise than the layout says; libheif's whole-grid path then
+// decides.
 std::optional<InterleavedRgb> decodeHeifGridByTiles(std::span<const std::uint8_t> file,
-                                                    const HeifGridLayout& layout, int threads);
+                                                    const HeifGridLayout& layout,
+                                                    int threadsBeside);
 
 }  // namespace pixfetch

@@ -38,7 +38,9 @@ void startVips() {
     mallopt(M_ARENA_MAX, 2);
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     if (VIPS_INIT("pixfetch") != 0) return;
-    vips_concurrency_set(4);
+    // Every evaluation the export starts carries its own count of threads
+    // (VIPS_META_CONCURRENCY), taken from the export's allowance; anything else runs on one.
+    vips_concurrency_set(1);
     // HEIC photos decode through libheif; ours starts libde265 with the threads the export
     // plans. When libheif refuses it, libheif's own decoder decodes them on one thread.
     installHevcDecoder();
@@ -185,8 +187,9 @@ ImageReference fullResolutionTiff(std::span<const std::uint8_t> data) {
 // A HEIF's primary image, decoded at once on the threads given; libvips' loader only for what
 // ours leaves to it (more than 8 bits a sample), read top to bottom once from the decoder's own
 // copy of the pixels instead of being copied whole into a second one first.
-ImageReference fullHeif(std::span<const std::uint8_t> data, HeifDecodeThreads threads) {
-    HeifDecoding decoding = decodeHeifPrimary(data, threads);
+ImageReference fullHeif(std::span<const std::uint8_t> data, HeifDecodeThreads threads,
+                        ThreadAllowance& allowance) {
+    HeifDecoding decoding = decodeHeifPrimary(data, threads, allowance);
     if (decoding.outcome == HeifDecodeOutcome::decoded) return std::move(decoding.image);
     if (decoding.outcome == HeifDecodeOutcome::failed) return {};
     return ImageReference(vips_image_new_from_buffer(data.data(), data.size(), "", "fail_on",
@@ -195,7 +198,7 @@ ImageReference fullHeif(std::span<const std::uint8_t> data, HeifDecodeThreads th
 }
 
 ImageReference thumbnailOf(std::span<const std::uint8_t> data, int longestSide,
-                           HeifDecodeThreads heifThreads) {
+                           HeifDecodeThreads heifThreads, ThreadAllowance& allowance) {
     const char* loader = vips_foreign_find_load_buffer(data.data(), data.size());
     ImageReference thumbnail;
     switch (routeForLoader(loader)) {
@@ -232,7 +235,8 @@ ImageReference thumbnailOf(std::span<const std::uint8_t> data, int longestSide,
                     vips_image_new_from_buffer(data.data(), data.size(), "", nullptr));
                 if (!header || !withinDecodeBound(header.get())) return {};
             }
-            ImageReference full(isTiff ? fullResolutionTiff(data) : fullHeif(data, heifThreads));
+            ImageReference full(isTiff ? fullResolutionTiff(data)
+                                       : fullHeif(data, heifThreads, allowance));
             if (!full || !withinDecodeBound(full.get())) return {};
             if (isCmyk(full.get())) {
                 ImageReference rgb = cmykInSrgb(full.get());
@@ -460,29 +464,40 @@ WorkingBytes VipsCodec::workingBytes(std::span<const std::uint8_t> data, int lon
     return bytes;
 }
 
+ThreadNeed VipsCodec::encodingThreads() const {
+    return {3, 0};
+}
+
 void VipsCodec::setThreadsPerPicture(CodecThreads threads) {
     std::call_once(vipsStartOnce, startVips);
     if (!vipsStarted) return;
-    vips_concurrency_set(std::max(1, threads.pipeline));
     threads_ = threads;
 }
 
-std::unique_ptr<ScaledPicture> VipsCodec::scale(std::span<const std::uint8_t> data,
-                                                int longestSide) {
+std::unique_ptr<ScaledPicture> VipsCodec::scale(std::span<const std::uint8_t> data, int longestSide,
+                                                ThreadAllowance& threads) {
     std::call_once(vipsStartOnce, startVips);
     if (!vipsStarted) return nullptr;
     vips_error_clear();
 
-    // A grid's tiles go to threads decoding them ahead of libheif, one tile to a thread; an
-    // image coded whole to libde265's threads.
+    // A grid's tiles are shared between this thread and the decoder's other threads, one tile to
+    // a thread; an image coded whole goes to libde265's threads while this one waits.
     const bool tiled = heifPrimaryKind(data) == HeifPrimaryKind::grid;
-    const HeifDecodeThreads heifThreads{tiled ? threads_.decoder : 0, tiled ? 0 : threads_.decoder};
-    ImageReference thumbnail = thumbnailOf(data, longestSide, heifThreads);
+    const HeifDecodeThreads heifThreads{tiled ? std::max(0, threads_.decoder - 1) : 0,
+                                        tiled ? 0 : threads_.decoder};
+    ImageReference thumbnail = thumbnailOf(data, longestSide, heifThreads, threads);
     ImageReference upright = thumbnail ? inSrgb(std::move(thumbnail)) : ImageReference();
     if (upright) stopWhenInterrupted(upright.get(), interruption_);
     // Decoded once, here: every encoding attempt then reads these pixels, and a sequential
-    // loader is never asked to read its source a second time.
-    ImageReference pixels(upright ? vips_image_copy_memory(upright.get()) : nullptr);
+    // loader is never asked to read its source a second time. The pipeline runs on as many of
+    // libvips' threads as the allowance gives now, at least one.
+    ImageReference pixels;
+    if (upright) {
+        const ThreadAllowance::Hold pipeline =
+            threads.take({1, 0}, {std::max(1, threads_.pipeline), 0});
+        vips_image_set_int(upright.get(), VIPS_META_CONCURRENCY, std::max(1, pipeline.pooled()));
+        pixels = ImageReference(vips_image_copy_memory(upright.get()));
+    }
     vips_error_clear();
     if (!pixels) return nullptr;
     return std::make_unique<VipsScaledPicture>(std::move(pixels), interruption_);

@@ -15,11 +15,16 @@ class VipsCodec final : public PictureCodec {
     explicit VipsCodec(const ExportInterruption& interruption) : interruption_(interruption) {}
 
     WorkingBytes workingBytes(std::span<const std::uint8_t> data, int longestSide) override;
-    // libvips' worker threads per image (the process's, as libvips keeps them), and the HEVC
-    // decoder's: libde265's for an image coded whole, ours for a grid's tiles.
+    // libvips' worker threads per image at most (the process's, as libvips keeps them), and the
+    // HEVC decoder's: libde265's for an image coded whole; for a grid's tiles the picture's
+    // thread and libvips' worker threads beside it.
+    // libvips' threads of one encoding (vips_sink_disc): its one pipeline thread and the two
+    // write-behind threads that take turns writing its buffers, the encoder running on them.
+    ThreadNeed encodingThreads() const override;
     void setThreadsPerPicture(CodecThreads threads) override;
-    std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data,
-                                         int longestSide) override;
+    using PictureCodec::scale;
+    std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data, int longestSide,
+                                         ThreadAllowance& threads) override;
 
   private:
     static inline const NoInterruption uninterrupted_{};

@@ -38,28 +38,41 @@ TEST_P(PixfetchBoundedImageData, TakesFirstEncodingWithinTheCeiling) {
     FakeCodec codec;
     codec.define("picture", expected.behaviour);
 
-    auto image = boundedImageData(fakes::bytesOf("picture"), codec);
+    ThreadAllowance threads(0);
+
+    auto image = boundedImageData(fakes::bytesOf("picture"), codec, threads);
 
     expectLadderResult(expected, image);
     EXPECT_EQ(codec.encodings, expected.encodings);
 }
 
 // With the first JPEG rung made beside the PNG attempt the choice is the same; that rung is
-// made even when the PNG fits, and nothing else is added.
+// made even when the PNG fits, and nothing else is added. Without room in the allowance for the
+// rung's thread and its encoding's beside the PNG's encoding, the ladder is the plain one.
 TEST_P(PixfetchBoundedImageData, FirstRungBesideThePngChoosesTheSame) {
     const LadderCase& expected = GetParam();
-    FakeCodec codec;
-    codec.define("picture", expected.behaviour);
+    for (const int allowance : {7, 6}) {
+        SCOPED_TRACE(allowance);
+        FakeCodec codec;
+        codec.define("picture", expected.behaviour);
+        codec.encodingNeed = {3, 0};
+        ThreadAllowance threads(allowance);
 
-    auto image = boundedImageData(fakes::bytesOf("picture"), codec, LadderPace::pngBesideFirstJpeg);
+        auto image = boundedImageData(fakes::bytesOf("picture"), codec, threads,
+                                      LadderPace::pngBesideFirstJpeg);
 
-    expectLadderResult(expected, image);
-    std::vector<std::string> wanted = expected.encodings;
-    if (wanted.size() == 1) wanted.push_back("jpeg92");
-    std::vector<std::string> made = codec.encodings;
-    std::sort(wanted.begin(), wanted.end());
-    std::sort(made.begin(), made.end());
-    EXPECT_EQ(made, wanted);
+        expectLadderResult(expected, image);
+        std::vector<std::string> wanted = expected.encodings;
+        if (allowance == 7 && wanted.size() == 1) wanted.push_back("jpeg92");
+        std::vector<std::string> made = codec.encodings;
+        if (allowance == 7) {
+            std::sort(wanted.begin(), wanted.end());
+            std::sort(made.begin(), made.end());
+        }
+        EXPECT_EQ(made, wanted);
+        // Every encoding's threads were given back.
+        EXPECT_TRUE(threads.tryTake({allowance, 0}).has_value());
+    }
 }
 
 constexpr std::size_t ceiling = 12'000'000;
@@ -108,11 +121,13 @@ TEST(PixfetchBoundedImageData, ScaledIsCalledOnceBeforeTheFirstEncoding) {
     codec.define("picture", FakePictureBehaviour{30, 20, 100, {}});
     std::vector<std::string> encodingsWhenScaled{"none"};
     int calls = 0;
+    ThreadAllowance threads(ThreadAllowance::unbounded);
 
-    boundedImageData(fakes::bytesOf("picture"), codec, LadderPace::pngBesideFirstJpeg, [&] {
-        ++calls;
-        encodingsWhenScaled = codec.encodings;
-    });
+    boundedImageData(fakes::bytesOf("picture"), codec, threads, LadderPace::pngBesideFirstJpeg,
+                     [&] {
+                         ++calls;
+                         encodingsWhenScaled = codec.encodings;
+                     });
 
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(encodingsWhenScaled.empty());
@@ -120,7 +135,8 @@ TEST(PixfetchBoundedImageData, ScaledIsCalledOnceBeforeTheFirstEncoding) {
 
 TEST(PixfetchBoundedImageData, UnreadableBytesGiveNothing) {
     FakeCodec codec;
-    EXPECT_FALSE(boundedImageData(fakes::bytesOf("not a picture"), codec).has_value());
+    ThreadAllowance threads(0);
+    EXPECT_FALSE(boundedImageData(fakes::bytesOf("not a picture"), codec, threads).has_value());
     EXPECT_TRUE(codec.encodings.empty());
 }
 

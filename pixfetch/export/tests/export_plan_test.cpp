@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pixfetch/export/export_plan.h"
+#include "pixfetch/export/thread_allowance.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ struct PlanCase {
     int workers;
     CodecThreads threads;
     LadderPace pace;
+    ThreadNeed encoding{};  // the codec's threads for one encoding
 };
 
 // Sixteen cores and a 256 MiB budget hold about three HEIC phone photos beside their sources,
@@ -35,7 +37,8 @@ class PixfetchExportPlan : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(PixfetchExportPlan, SizesThePoolFromCoresAndMemory) {
     const PlanCase& expected = GetParam();
-    ExportPlan plan = planExport(expected.machine, expected.sourceBytes, expected.pictures);
+    ExportPlan plan =
+        planExport(expected.machine, expected.sourceBytes, expected.pictures, expected.encoding);
     EXPECT_EQ(plan.workers, expected.workers);
     EXPECT_EQ(plan.threads.pipeline, expected.threads.pipeline);
     EXPECT_EQ(plan.threads.decoder, expected.threads.decoder);
@@ -45,6 +48,13 @@ TEST_P(PixfetchExportPlan, SizesThePoolFromCoresAndMemory) {
                          ? std::max(plan.threads.pipeline, plan.threads.decoder)
                          : plan.threads.pipeline + plan.threads.decoder;
     EXPECT_LE(plan.workers * busy, std::max(1, expected.machine.cores));
+    // The calling thread, the workers and every thread they start: the cores + 2, where every
+    // worker's encoding fits in them at once; nothing held back where it does not (fewer
+    // workers or encodings one after another would only make the user wait).
+    const int ours = plan.workers > 1 ? 1 + plan.workers : 1;
+    const int beside = std::max(1, expected.machine.cores) + 2 - ours;
+    const int encodings = plan.workers * (expected.encoding.pooled + expected.encoding.own);
+    EXPECT_EQ(plan.threadAllowance, encodings <= beside ? beside : ThreadAllowance::unbounded);
     EXPECT_EQ(plan.pace, expected.pace);
     EXPECT_EQ(plan.workingBudget, expected.machine.memoryBudget > expected.sourceBytes
                                       ? expected.machine.memoryBudget - expected.sourceBytes
@@ -169,6 +179,41 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 0},
                  LadderPace::oneAfterAnother},
         PlanCase{"no_pictures", {8, budget}, 0, {}, 1, {2, 4}, LadderPace::pngBesideFirstJpeg},
+        // libvips' encodings take three threads: fifteen cores hold the three grids that memory
+        // allows within seventeen threads; on six cores the three grids' encodings, on fifteen
+        // twelve screenshots' and on two cores two grids' do not fit, and are not held back.
+        PlanCase{"six_cores_keep_the_grids_memory_allows",
+                 {6, budget},
+                 24 * megabytes,
+                 std::vector<WorkingBytes>(12, gridPhoto),
+                 3,
+                 {2, 2},
+                 LadderPace::pngBesideFirstJpeg,
+                 {3, 0}},
+        PlanCase{"fifteen_cores_keep_the_grids_memory_allows",
+                 {15, budget},
+                 24 * megabytes,
+                 std::vector<WorkingBytes>(12, gridPhoto),
+                 3,
+                 {4, 5},
+                 LadderPace::pngBesideFirstJpeg,
+                 {3, 0}},
+        PlanCase{"fifteen_cores_one_for_each_screenshot",
+                 {15, budget},
+                 12 * megabytes,
+                 std::vector<WorkingBytes>(12, WorkingBytes{8 * megabytes, 21 * megabytes}),
+                 12,
+                 {1, 0},
+                 LadderPace::oneAfterAnother,
+                 {3, 0}},
+        PlanCase{"two_cores_two_grid_workers",
+                 {2, budget},
+                 24 * megabytes,
+                 std::vector<WorkingBytes>(12, gridPhoto),
+                 2,
+                 {1, 0},
+                 LadderPace::oneAfterAnother,
+                 {3, 0}},
         PlanCase{"no_core_reported",
                  {0, budget},
                  0,

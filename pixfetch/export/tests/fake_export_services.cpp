@@ -54,7 +54,8 @@ WorkingBytes FakeCodec::workingBytes(std::span<const std::uint8_t> data, int) {
     return behaviour == behaviours_.end() ? WorkingBytes{} : behaviour->second.workingBytes;
 }
 
-std::unique_ptr<ScaledPicture> FakeCodec::scale(std::span<const std::uint8_t> data, int) {
+std::unique_ptr<ScaledPicture> FakeCodec::scale(std::span<const std::uint8_t> data, int,
+                                                ThreadAllowance&) {
     std::string key(data.begin(), data.end());
     std::lock_guard lock(mutex);
     scaledKeys.push_back(key);

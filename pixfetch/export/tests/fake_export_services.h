@@ -53,9 +53,11 @@ class FakeCodec final : public PictureCodec {
     }
 
     WorkingBytes workingBytes(std::span<const std::uint8_t> data, int longestSide) override;
+    ThreadNeed encodingThreads() const override { return encodingNeed; }
     void setThreadsPerPicture(CodecThreads threads) override { threadsPerPicture = threads; }
-    std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data,
-                                         int longestSide) override;
+    using PictureCodec::scale;
+    std::unique_ptr<ScaledPicture> scale(std::span<const std::uint8_t> data, int longestSide,
+                                         ThreadAllowance& threads) override;
 
     // Called by each picture when it is released.
     void pictureReleased(const std::string& key, const WorkingBytes& workingBytes);
@@ -66,6 +68,7 @@ class FakeCodec final : public PictureCodec {
     int scaledWhileInterrupted = 0;      // sources decoded once the interruption was requested
     std::vector<std::string> encodings;  // "png" or "jpeg<Q>", in order of completion
     CodecThreads threadsPerPicture{0, 0};
+    ThreadNeed encodingNeed{};                   // what each encoding says it runs on
     int mostPicturesAtOnce = 0;                  // scaled pictures alive at the same time, at most
     std::size_t mostDecodingBytesAtOnce = 0;     // their promised decoding bytes, at most
     std::map<std::string, int> mostAliveBeside;  // per key: other pictures alive with it, at most

@@ -86,6 +86,12 @@ TEST_F(PixfetchMaterializePool, ManyWorkersGiveTheSequentialFilesAndDocument) {
     EXPECT_EQ(sequential.files.size(), 5u);
     EXPECT_EQ(concurrent, sequential);
     EXPECT_GT(codec.mostPicturesAtOnce, 1) << "the pictures were never converted side by side";
+
+    // Encodings of three threads each: on six cores the allowance holds one at a time beside the
+    // two workers, so a worker's encoding waits for the other's, and the result is the same.
+    codec.encodingNeed = {3, 0};
+    EXPECT_EQ(run(sources, MachineResources{6, 1u << 30}), sequential);
+    EXPECT_EQ(run(sources, MachineResources{1, 1u << 30}), sequential);
 }
 
 TEST_F(PixfetchMaterializePool, NothingConvertibleRemovesTheDirectoryWithManyWorkers) {

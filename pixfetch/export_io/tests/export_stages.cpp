@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     const auto decodeWhole = [&](int decoderThreads) {
         if (heif) {
             pixfetch::HeifDecoding decoding = pixfetch::decodeHeifPrimary(
-                data, {tiled ? decoderThreads : 0, tiled ? 0 : decoderThreads});
+                data, {tiled ? std::max(0, decoderThreads - 1) : 0, tiled ? 0 : decoderThreads});
             VipsImage* whole = decoding.image.get();
             if (whole != nullptr) g_object_ref(whole);
             return whole;
@@ -130,6 +130,8 @@ int main(int argc, char** argv) {
     }
     codec.setThreadsPerPicture(
         {heif ? pixfetch::mostThreadsAfterDecoding : pixfetch::mostThreadsPerPicture, most});
+    vips_concurrency_set(heif ? pixfetch::mostThreadsAfterDecoding
+                              : pixfetch::mostThreadsPerPicture);
     double resize = secondsOf(resizeAndColour);
     g_object_unref(decoded);
     report("resize and colour", resize,
@@ -160,8 +162,10 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 3; ++round) {
         for (int ladder = 0; ladder < 2; ++ladder) {
             std::optional<pixfetch::BoundedImage> image;
-            double seconds = secondsOf(
-                [&] { image = pixfetch::boundedImageData(data, codec, ladders[ladder].second); });
+            pixfetch::ThreadAllowance threads(pixfetch::ThreadAllowance::unbounded);
+            double seconds = secondsOf([&] {
+                image = pixfetch::boundedImageData(data, codec, threads, ladders[ladder].second);
+            });
             quickest[ladder] = std::min(quickest[ladder], seconds);
             outcome[ladder] =
                 image ? image->mimeType + ", " + std::to_string(image->data.size()) + " bytes"

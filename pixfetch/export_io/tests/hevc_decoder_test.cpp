@@ -329,7 +329,8 @@ TEST_P(PixfetchHevcDecoderDamage, EndsLikeLibheifsOwnAndTheExportSkipsIt) {
     }
     // The export reads the same bytes through libvips and libheif: the picture is skipped.
     VipsCodec codec;
-    EXPECT_FALSE(boundedImageData(bytes, codec).has_value());
+    ThreadAllowance threads(0);
+    EXPECT_FALSE(boundedImageData(bytes, codec, threads).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(

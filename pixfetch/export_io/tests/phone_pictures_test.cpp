@@ -36,7 +36,8 @@ class PixfetchPhonePicture : public ::testing::TestWithParam<PhoneCase> {};
 
 TEST_P(PixfetchPhonePicture, ExportedAsItsReaderShowsIt) {
     VipsCodec codec;
-    auto image = boundedImageData(readBytes(phoneFixture(GetParam().fixture)), codec);
+    ThreadAllowance threads(0);
+    auto image = boundedImageData(readBytes(phoneFixture(GetParam().fixture)), codec, threads);
     ASSERT_TRUE(image.has_value());
     auto exported = decodePicture(image->data);
     auto reference = decodePicture(readBytes(phoneFixture(GetParam().reference)));

@@ -33,7 +33,8 @@ struct ExportedPicture {
 
 std::optional<ExportedPicture> exportBytes(std::span<const std::uint8_t> bytes) {
     VipsCodec codec;
-    auto image = boundedImageData(bytes, codec);
+    ThreadAllowance threads(0);
+    auto image = boundedImageData(bytes, codec, threads);
     if (!image) return std::nullopt;
     auto decoded = decodePicture(image->data);
     if (!decoded) return std::nullopt;
