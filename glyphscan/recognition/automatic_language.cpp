@@ -471,9 +471,9 @@ std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
         // are often taken for Cyrillic): no script model, the English reading stays and is
         // read in its language (see readInItsLanguage). Both models read text of a script they
         // do not know about equally unsurely (a Hebrew heading: Arabic 0.34, English 0.36).
-        // A Latin guess in doubt that the base model reads unsurely on the probe has every
-        // other script compared with it (the detection takes a photographed Ukrainian page
-        // for Fraktur).
+        // A Latin guess in doubt that the base model reads unsurely on the probe has the
+        // alphabets that look like Latin compared with it (the detection takes a photographed
+        // Ukrainian page for Fraktur).
         if (index + 1 == candidates.size() && !widened && bestSummary.confidence < kSureOnProbe) {
             if (!latin) {
                 auto byBaseModel = readProbe(base);
@@ -488,6 +488,12 @@ std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
             widened = true;
             widenedFrom = candidates.size();
             for (ReadingModel& other : scriptCandidates("", installedModels_)) {
+                // Latin letters read from a Latin guess in doubt are another alphabet's that
+                // look alike: only those alphabets are compared.
+                const std::string_view script = scriptOfModel(other.name);
+                if (latin && script != "Cyrillic" && script != "Greek") {
+                    continue;
+                }
                 if (other.name != model.name) {
                     candidates.push_back(std::move(other));
                 }

@@ -113,8 +113,9 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     // length-weighted confidence; a single candidate of a script other than Latin that reads it
     // with a confidence under 0.7, not clearly less surely than the base model, is compared
     // with every installed script model. A single Latin candidate is taken as it is, or, when
-    // `latinInDoubt` and the base model reads the probe under 0.7, gives way to another
-    // script's model that reads it at 0.7 or more. std::nullopt when none reads it.
+    // `latinInDoubt` and the base model reads the probe under 0.7, gives way to a model of an
+    // alphabet that looks like Latin (Cyrillic, Greek) that reads it at 0.7 or more. std::nullopt
+    // when none reads it.
     std::optional<ReadingModel> bestOnProbe(const Picture& probe,
                                             const RecognitionSettings& settings,
                                             std::vector<ReadingModel> candidates,

@@ -448,14 +448,14 @@ TEST(AutomaticLanguage, ReadsATurnedPictureUprightWithBoxesInTheStoredGrid) {
     auto result = recognizer.recognize(kWide, kAutomatic);
     ASSERT_TRUE(result.hasValue());
     // English upright did not stand (the fake gives garbage again), so Latin was tried too,
-    // after the other scripts on the probe (the garbage leaves the Latin guess in doubt).
-    ASSERT_EQ(reader.calls.size(), 7u);
-    EXPECT_EQ(reader.calls[4].model, "eng");
-    EXPECT_EQ(reader.calls[4].width, 10);
-    EXPECT_EQ(reader.calls[4].height, 40);
-    EXPECT_EQ(reader.calls[5].model, "Latin");
-    EXPECT_EQ(reader.calls[6].model, "Latin (page)");
-    EXPECT_EQ(reader.calls[6].height, 40);
+    // after Cyrillic on the probe (the garbage leaves the Latin guess in doubt).
+    ASSERT_EQ(reader.calls.size(), 6u);
+    EXPECT_EQ(reader.calls[3].model, "eng");
+    EXPECT_EQ(reader.calls[3].width, 10);
+    EXPECT_EQ(reader.calls[3].height, 40);
+    EXPECT_EQ(reader.calls[4].model, "Latin");
+    EXPECT_EQ(reader.calls[5].model, "Latin (page)");
+    EXPECT_EQ(reader.calls[5].height, 40);
     const TextObservation& kept = result.value().at(0);
     EXPECT_EQ(kept.candidates.at(0).text, "Große Bäume wachsen über");
     // The upright line at the top left runs up the left side of the stored picture.
@@ -498,7 +498,7 @@ std::vector<std::string> callsWithSizes(const FakeReader& reader) {
 // that read it, and a whole-page reading asked for again by the same request is the one made:
 // the script's model on the page path, then as a whole page. A picture whose detection fails
 // is still read as a whole page. (The English reading is garbage in no language: the Latin
-// guess is in doubt, and the other scripts read the probe first.)
+// guess is in doubt, and the alphabets that look like Latin read the probe first.)
 TEST(AutomaticLanguage, DetectsEachPictureOnceAndReadsAPageOncePerRequest) {
     struct Case {
         const char* name;
@@ -513,29 +513,28 @@ TEST(AutomaticLanguage, DetectsEachPictureOnceAndReadsAPageOncePerRequest) {
          ReadingPath::lines,
          0,
          {{40, 10}},
-         {"eng 40x10", "eng (page) 240x96", "Cyrillic (page) 240x96", "HanS (page) 240x96",
-          "Latin 40x10", "Latin (page) 40x10"},
+         {"eng 40x10", "eng (page) 240x96", "Cyrillic (page) 240x96", "Latin 40x10",
+          "Latin (page) 40x10"},
          std::nullopt},
         {"upright, as a page",
          ReadingPath::page,
          0,
          {{40, 10}},
-         {"eng (page) 40x10", "eng (page) 240x96", "Cyrillic (page) 240x96", "HanS (page) 240x96",
-          "Latin (page) 40x10"},
+         {"eng (page) 40x10", "eng (page) 240x96", "Cyrillic (page) 240x96", "Latin (page) 40x10"},
          std::nullopt},
         {"turned, line by line",
          ReadingPath::lines,
          90,
          {{40, 10}, {10, 40}},
-         {"eng 40x10", "eng (page) 60x96", "Cyrillic (page) 60x96", "HanS (page) 60x96",
-          "eng 10x40", "Latin 10x40", "Latin (page) 10x40"},
+         {"eng 40x10", "eng (page) 60x96", "Cyrillic (page) 60x96", "eng 10x40", "Latin 10x40",
+          "Latin (page) 10x40"},
          std::nullopt},
         {"turned, as a page",
          ReadingPath::page,
          90,
          {{40, 10}, {10, 40}},
-         {"eng (page) 40x10", "eng (page) 60x96", "Cyrillic (page) 60x96", "HanS (page) 60x96",
-          "eng (page) 10x40", "Latin (page) 10x40"},
+         {"eng (page) 40x10", "eng (page) 60x96", "Cyrillic (page) 60x96", "eng (page) 10x40",
+          "Latin (page) 10x40"},
          std::nullopt},
         {"turned, its lines not found",
          ReadingPath::lines,
@@ -864,14 +863,15 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          kJapanese,
          {"eng", "eng (page)", "Cyrillic (page)", "Cyrillic", "Cyrillic (page)"},
          "Зимой в деревне"},
-        {"and stays Latin where no other script's model reads the probe surely",
+        {"and stays Latin where no other alphabet's model reads the probe surely; scripts "
+         "that do not look like Latin are not compared",
          {kCyrillicAsLatin},
          latin,
          latin,
          std::nullopt,
          {"eng", "Latin", "Thai"},
          kJapanese,
-         {"eng", "eng (page)", "Thai (page)", "Latin", "Latin (page)"},
+         {"eng", "eng (page)", "Latin", "Latin (page)"},
          kSpanish.candidates[0].text},
         {"an unsure English reading in a language leaves the Latin guess in no doubt",
          {kCyrillicAsLatin},
