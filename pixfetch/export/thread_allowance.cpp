@@ -24,7 +24,7 @@ void ThreadAllowance::Hold::release() {
 }
 
 bool ThreadAllowance::within(ThreadNeed need) const {
-    // Idle pooled threads taken again leave as many alive as before.
+    // Work that runs on idle pooled threads starts none: the threads alive stay as many.
     if (need.own == 0 && pooledHeld_ + need.pooled <= pooledStarted_) return true;
     const int pooledAlive = std::max(pooledStarted_, pooledHeld_ + need.pooled);
     return pooledAlive + ownHeld_ + need.own <= size_;
