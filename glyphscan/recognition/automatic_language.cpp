@@ -61,7 +61,8 @@ constexpr float kSureLineReading = 0.8f;
 
 // A model that reads a probe with this confidence or more knows its script: on the tuning
 // pages, a single script's model reads its probe at 0.83 to 0.96, a wrong one at 0.34 at most;
-// on the Hebrew fixture the Thai model reads the probe at 0.64.
+// on the Hebrew fixture the Thai model reads the probe at 0.64, on the photographed Korean
+// page the Cyrillic model at 0.65.
 constexpr double kSureOnProbe = 0.7;
 // The base model reads a probe of Latin text this much more surely than a model of another
 // script: receipts taken for Cyrillic, 0.19 and 0.32 ahead.
@@ -431,11 +432,11 @@ std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
     std::optional<ReadingModel> best;
     ReadingSummary bestSummary;
     bool widened = candidates.size() > 1;
-    std::size_t widenedFrom = candidates.size();
     for (std::size_t index = 0; index < candidates.size(); ++index) {
-        // Once widened, the first model that reads the probe surely ends the search: each
-        // further one costs a model load.
-        if (index > widenedFrom && bestSummary.confidence >= kSureOnProbe) {
+        // The first model that reads the probe surely ends the comparison: each further one
+        // costs a model load and a reading, and a model of another script reads a probe less
+        // surely than that (see kSureOnProbe).
+        if (bestSummary.confidence >= kSureOnProbe) {
             break;
         }
         const ReadingModel model = candidates[index];
@@ -486,7 +487,6 @@ std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
                 }
             }
             widened = true;
-            widenedFrom = candidates.size();
             for (ReadingModel& other : scriptCandidates("", installedModels_)) {
                 // Latin letters read from a Latin guess in doubt are another alphabet's that
                 // look alike: only those alphabets are compared.

@@ -146,10 +146,20 @@ std::vector<ReadingModel> scriptCandidates(std::string_view script,
                                                               "Katakana", "Korean",   "Hangul"};
     const bool eastAsian =
         std::find(kEastAsianNames.begin(), kEastAsianNames.end(), script) != kEastAsianNames.end();
+    // The script guessed comes first: the first model that reads the sample surely ends the
+    // comparison (see AutomaticLanguageRecognizer::bestOnProbe).
+    std::array<std::string_view, 3> eastAsianOrder = kEastAsian;
+    if (eastAsian) {
+        const std::string_view guessed = script == "Han"                            ? "Han"
+                                         : script == "Korean" || script == "Hangul" ? "Korean"
+                                                                                    : "Japanese";
+        std::stable_partition(eastAsianOrder.begin(), eastAsianOrder.end(),
+                              [&](std::string_view each) { return each == guessed; });
+    }
     std::vector<ReadingModel> candidates;
     for (const std::string_view each :
          script.empty() ? std::span<const std::string_view>(kEveryScript)
-         : eastAsian    ? std::span<const std::string_view>(kEastAsian)
+         : eastAsian    ? std::span<const std::string_view>(eastAsianOrder)
                         : std::span<const std::string_view>(&script, 1)) {
         if (std::optional<ReadingModel> model = installedModelForScript(each, installed)) {
             candidates.push_back(std::move(*model));

@@ -64,8 +64,9 @@ std::string_view scriptOfModel(std::string_view name);
 // The models compared on a sample of a picture's lines when the script detection is unsure
 // of any script (`scriptCandidates("")`: one model for each script) or names one that it
 // confuses with others: Chinese, Japanese and Korean share characters and stroke shapes, and
-// on a few lines it takes one for another. Any other script detected is read by its own
-// model alone. Only installed models are given, the first installed of each script's.
+// on a few lines it takes one for another (the guessed one's model first). Any other script
+// detected is read by its own model alone. Only installed models are given, the first
+// installed of each script's.
 std::vector<ReadingModel> scriptCandidates(std::string_view script,
                                            const std::set<std::string>& installed);
 

@@ -658,7 +658,8 @@ TEST(AutomaticLanguage, ComparesTheEastAsianModelsOnALine) {
         const auto result = recognizer.recognize(kSquare, kAutomatic);
         ASSERT_TRUE(result.hasValue()) << example.name;
         EXPECT_EQ(result.value().at(2).candidates.at(0).text, example.kept) << example.name;
-        EXPECT_EQ(reader.models, (std::vector<std::string>{"eng", "HanS", "Japanese", "Hangul"}))
+        // The guess first; on a line every model is compared.
+        EXPECT_EQ(reader.models, (std::vector<std::string>{"eng", "Hangul", "HanS", "Japanese"}))
             << example.name;
     }
 }
@@ -759,6 +760,8 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
     const TextObservation kJapanese = line("今朝は早く起きて駅まで歩きました", 0.95f, 1, 0, 0);
     const TextObservation kChineseAsJapanese =
         line("星期天早上天気很好我們帯着孩子", 0.97f, 1, 0, 0);
+    // The Chinese model knows no kana: it reads Japanese unsurely.
+    const TextObservation kJapaneseAsChinese = line("今朝早起駅歩", 0.42f, 1, 0, 0);
     const TextObservation kSpanishAsEnglish = line("El nino anadio azucar", 0.93f, 4, 3, 3);
     const TextObservation kSpanish = line("El niño añadió azúcar", 0.95f, 4, 4, 4);
     const TextObservation kRussianAsEnglish = line("3HMO B AepeBHe", 0.9f, 2, 0, 0);
@@ -785,6 +788,7 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
         TextObservation japaneseReading;
         std::vector<std::string> models;
         std::string kept;
+        std::optional<TextObservation> chineseReading = std::nullopt;
     };
     const std::vector<Case> cases = {
         {"small Cyrillic text the picture's detection takes for Latin",
@@ -805,15 +809,17 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          kJapanese,
          {"eng", "Cyrillic (page)", "Cyrillic", "Cyrillic (page)"},
          "Зимой в деревне"},
-        {"an unsure guess where no line was read surely: the scripts compared on the probe",
+        {"an unsure guess where no line was read surely: the scripts compared on the probe "
+         "until one reads it surely",
          {TextObservation{}},
          std::nullopt,
          unsureJapanese,
          std::nullopt,
-         {"eng", "HanS", "Japanese"},
+         {"eng", "HanS", "Japanese", "Hangul"},
          kJapanese,
          {"eng", "HanS (page)", "Japanese (page)", "Japanese", "Japanese (page)"},
-         kJapanese.candidates[0].text},
+         kJapanese.candidates[0].text,
+         kJapaneseAsChinese},
         {"a sure guess that reads the probe unsurely, as unsurely as the English model, is "
          "compared with every script, Latin read by the English model once",
          {kGarbage},
@@ -907,16 +913,16 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          std::nullopt,
          {"eng", "Japanese", "HanS"},
          kChineseAsJapanese,
-         {"eng", "HanS (page)", "Japanese (page)", "HanS", "HanS (page)"},
+         {"eng", "Japanese (page)", "HanS (page)", "HanS", "HanS (page)"},
          kChinese.candidates[0].text},
-        {"a Japanese reading with kana is Japanese",
+        {"a Japanese reading with kana is Japanese: the guess read surely, no other model loaded",
          {kGarbage},
          std::nullopt,
          japanese,
          std::nullopt,
          {"eng", "Japanese", "HanS"},
          kJapanese,
-         {"eng", "HanS (page)", "Japanese (page)", "Japanese", "Japanese (page)"},
+         {"eng", "Japanese (page)", "Japanese", "Japanese (page)"},
          kJapanese.candidates[0].text},
         {"without a Chinese model, the Japanese reading without kana stays",
          {kGarbage},
@@ -934,7 +940,7 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          IdentifiedLanguage{.code = "zh-Hant", .reliable = true},
          {"eng", "HanS", "HanT", "Japanese"},
          kChineseAsJapanese,
-         {"eng", "HanS (page)", "Japanese (page)", "HanT", "HanT (page)"},
+         {"eng", "Japanese (page)", "HanS (page)", "HanT", "HanT (page)"},
          "星期天早上天氣很好"},
         {"Spanish that the English reading passes is read with the Spanish model",
          {kSpanishAsEnglish},
@@ -1005,7 +1011,7 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
         reader.readings["eng"] = example.english;
         reader.readings["Cyrillic"] = {kRussian};
         reader.readings["Japanese"] = {example.japaneseReading};
-        reader.readings["HanS"] = {kChinese};
+        reader.readings["HanS"] = {example.chineseReading.value_or(kChinese)};
         reader.readings["HanT"] = {line("星期天早上天氣很好", 0.9f, 1, 0, 0)};
         reader.readings["spa"] = {kSpanish};
         reader.readings["Thai"] = {line("ภา ฬา ฯ ภา า", 0.55f, 1, 1, 1)};

@@ -121,9 +121,14 @@ std::vector<std::string> candidateNames(std::string_view script,
 TEST(ScriptCandidates, EastAsianScriptsAndUnsureGuessesAreCompared) {
     const std::set<std::string> installed = {"eng",  "Latin",    "Cyrillic", "HanS",
                                              "HanT", "Japanese", "Hangul",   "Thai"};
-    const std::vector<std::string> eastAsian = {"HanS", "Japanese", "Hangul"};
-    for (const char* script : {"Han", "Japanese", "Korean", "Hangul", "Katakana"}) {
-        EXPECT_EQ(candidateNames(script, installed), eastAsian) << script;
+    // The script guessed first.
+    const std::vector<std::pair<const char*, std::vector<std::string>>> eastAsian = {
+        {"Han", {"HanS", "Japanese", "Hangul"}},      {"Japanese", {"Japanese", "HanS", "Hangul"}},
+        {"Katakana", {"Japanese", "HanS", "Hangul"}}, {"Korean", {"Hangul", "HanS", "Japanese"}},
+        {"Hangul", {"Hangul", "HanS", "Japanese"}},
+    };
+    for (const auto& [script, names] : eastAsian) {
+        EXPECT_EQ(candidateNames(script, installed), names) << script;
     }
     EXPECT_EQ(candidateNames("Cyrillic", installed), std::vector<std::string>{"Cyrillic"});
     EXPECT_EQ(candidateNames("Greek", installed), std::vector<std::string>{});
@@ -133,6 +138,8 @@ TEST(ScriptCandidates, EastAsianScriptsAndUnsureGuessesAreCompared) {
     // Without the simplified Chinese model, the traditional one stands for Chinese.
     EXPECT_EQ(candidateNames("Han", {"HanT", "Hangul"}),
               (std::vector<std::string>{"HanT", "Hangul"}));
+    EXPECT_EQ(candidateNames("Korean", {"HanT", "Hangul"}),
+              (std::vector<std::string>{"Hangul", "HanT"}));
     EXPECT_EQ(candidateNames("Japanese", {"eng", "Japanese"}),
               std::vector<std::string>{"Japanese"});
 }
