@@ -138,6 +138,19 @@ std::optional<bool> mostLinesStandOnEndWhicheverRead(
 // keeps the accents that tight line crops cut off, and on a photographed page it loses whole
 // lines, which its confidence does not show. It replaces the lines' reading only when it loses
 // no line.
+// Whether the lines as stored are read upright: the line engine turned none of them over and
+// the English model reads them surely. The orientation detection turns upright pages of small
+// Latin text over with confidence (13 and 20 px German, Dutch, Polish pages: 1.08). The line
+// engine's direction classifier knows Latin and Chinese letters, not Hangul, Hebrew,
+// Devanagari or Thai, which it leaves as they lie upside down; the English model reads
+// those unsurely, and the detection's turn is taken.
+bool readUpright(const Result<PictureLines, RecognitionError>& stored,
+                 const ReadingSummary& english) {
+    return stored.hasValue() && stored.value().path == ReadingPath::lines &&
+           !stored.value().lines.empty() && stored.value().asDetected.empty() &&
+           english.confidence >= kSureOnProbe && english.unreadLines <= english.readLines;
+}
+
 bool losesText(const ReadingModel& model, const ReadingSummary& page, std::string_view linesModel,
                const ReadingSummary& lines) {
     return model.wholePage && model.name == linesModel && lines.readLines > 0 &&
@@ -194,9 +207,12 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
     if (!stands || *standing) {
         // The orientation from the picture as stored; the script from its lines, enlarged.
         const std::optional<OrientationAndScript> detected = detector_.detect(picture);
-        const QuarterTurn turn = detected && detected->orientationConfidence >= kTrustedOrientation
-                                     ? quarterTurnClockwise(detected->uprightTurnDegrees)
-                                     : QuarterTurn::none;
+        QuarterTurn turn = detected && detected->orientationConfidence >= kTrustedOrientation
+                               ? quarterTurnClockwise(detected->uprightTurnDegrees)
+                               : QuarterTurn::none;
+        if (turn == QuarterTurn::half && readUpright(stored.lines, best.summary)) {
+            turn = QuarterTurn::none;
+        }
         if (turn != QuarterTurn::none) {
             upright = turnPicture(picture, turn);
             turned.emplace(withLines(*upright, settings));

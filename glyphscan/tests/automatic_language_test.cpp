@@ -49,6 +49,7 @@ struct Call {
 class FakeRecognizer : public ModelRecognizer {
   public:
     ReadingPath path = ReadingPath::lines;
+    bool linesTurned = false;                   // whether the line engine turned the line
     std::vector<std::pair<int, int>> detected;  // the sizes of the pictures detected, in order
     std::optional<std::pair<int, int>> undetectable;  // the size whose detection fails
 
@@ -58,10 +59,12 @@ class FakeRecognizer : public ModelRecognizer {
         if (undetectable == std::make_pair(picture.width, picture.height)) {
             return RecognitionError{"the detector broke"};
         }
-        return PictureLines{.lines = {boxLine(0, 0, picture.width, picture.height)},
+        const DetectedLine line = boxLine(0, 0, picture.width, picture.height);
+        return PictureLines{.lines = {line},
                             .signals = {},
                             .path = path,
-                            .asDetected = {}};
+                            .asDetected = linesTurned ? std::vector<DetectedLine>{line}
+                                                      : std::vector<DetectedLine>{}};
     }
     Result<std::vector<TextObservation>, RecognitionError> readLines(
         const Picture& picture, const PictureLines& lines, const RecognitionSettings&,
@@ -482,6 +485,43 @@ TEST(AutomaticLanguage, ReadsATurnedPictureUprightWithBoxesInTheStoredGrid) {
     // The stored picture's garbage leaves the Latin guess in doubt: the English model reads the
     // upright probe too, surely, and no other script's model is read.
     EXPECT_EQ(turnAware.models, (std::vector<std::string>{"eng", "eng", "eng"}));
+}
+
+// The orientation detection's half turn is taken unless the lines as stored read upright:
+// none turned over by the line engine, read surely by the English model.
+TEST(AutomaticLanguage, AHalfTurnIsNotTakenWhereTheLinesReadUpright) {
+    struct Case {
+        const char* name;
+        TextObservation english;
+        bool linesTurned;
+        ReadingPath path;
+        bool turned;
+    };
+    const std::vector<Case> cases = {
+        {"German read surely by the English model, no line turned over", kGermanAsEnglish, false,
+         ReadingPath::lines, false},
+        {"an unsure reading: a script the line engine does not know lying upside down", kGarbage,
+         false, ReadingPath::lines, true},
+        {"lines the line engine turned over", kGermanAsEnglish, true, ReadingPath::lines, true},
+        {"a page its layout reads, whose lines were not classified", kGermanAsEnglish, false,
+         ReadingPath::page, true},
+    };
+    for (const Case& example : cases) {
+        FakeReader reader;
+        reader.readings["eng"] = {example.english};
+        reader.readings["Latin"] = {kGermanAsLatin};
+        reader.linesTurned = example.linesTurned;
+        reader.path = example.path;
+        FakeDetector detector;
+        detector.answer = OrientationAndScript{
+            .uprightTurnDegrees = 180, .script = "Latin", .orientationConfidence = 1.08f};
+        FakeLanguage language;
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
+        ASSERT_TRUE(recognizer.recognize(kWide, kAutomatic).hasValue()) << example.name;
+        // A picture turned over is detected again.
+        EXPECT_EQ(reader.detected.size(), example.turned ? 2u : 1u) << example.name;
+    }
 }
 
 // The readings made, each as "model WxH".
