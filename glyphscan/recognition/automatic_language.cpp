@@ -138,6 +138,44 @@ std::optional<bool> mostLinesStandOnEndWhicheverRead(
 // keeps the accents that tight line crops cut off, and on a photographed page it loses whole
 // lines, which its confidence does not show. It replaces the lines' reading only when it loses
 // no line.
+// Whether the line engine read the picture's lines and turned none of them: its direction
+// classifier found them upright.
+bool linesFoundUpright(const Result<PictureLines, RecognitionError>& stored) {
+    return stored.hasValue() && stored.value().path == ReadingPath::lines &&
+           !stored.value().lines.empty() && stored.value().asDetected.empty();
+}
+
+// The direction classifier was trained on these scripts' letters.
+bool classifierKnows(std::string_view script) {
+    return script == "Latin" || script == "Fraktur" || script == "Han";
+}
+
+// The turn that sets the text upright, from the detection on the picture as stored and on the
+// probe of its lines, where they lie along the picture: the surer of the two. The probe's
+// lines are about 40 px high whatever the size they are stored at, where the detection on the
+// picture finds too few characters or takes upside-down pages for upright ones (13 px Russian,
+// Thai, Korean pages turned over). The probe tells upright from upside down only (its lines do
+// not stand on end), and counts only where it names its script surely too and, for the scripts
+// the direction classifier knows, where it agrees with the classifier (street scenes' few
+// words come out upside down on their probe at 0.46 to 0.66).
+QuarterTurn uprightTurn(const std::optional<OrientationAndScript>& picture,
+                        const std::optional<OrientationAndScript>& probe, bool classifiedUpright) {
+    const bool pictureTrusted = picture && picture->orientationConfidence >= kTrustedOrientation;
+    QuarterTurn turn =
+        pictureTrusted ? quarterTurnClockwise(picture->uprightTurnDegrees) : QuarterTurn::none;
+    if (!probe || probe->orientationConfidence < kTrustedOrientation ||
+        probe->scriptConfidence < kTrustedScript ||
+        (classifiedUpright && classifierKnows(probe->script))) {
+        return turn;
+    }
+    const QuarterTurn probeTurn = quarterTurnClockwise(probe->uprightTurnDegrees);
+    if ((probeTurn == QuarterTurn::none || probeTurn == QuarterTurn::half) &&
+        (!pictureTrusted || probe->orientationConfidence > picture->orientationConfidence)) {
+        turn = probeTurn;
+    }
+    return turn;
+}
+
 // Whether the lines as stored are read upright: the line engine turned none of them over and
 // the English model reads them surely. The orientation detection turns upright pages of small
 // Latin text over with confidence (13 and 20 px German, Dutch, Polish pages: 1.08). The line
@@ -146,9 +184,8 @@ std::optional<bool> mostLinesStandOnEndWhicheverRead(
 // those unsurely, and the detection's turn is taken.
 bool readUpright(const Result<PictureLines, RecognitionError>& stored,
                  const ReadingSummary& english) {
-    return stored.hasValue() && stored.value().path == ReadingPath::lines &&
-           !stored.value().lines.empty() && stored.value().asDetected.empty() &&
-           english.confidence >= kSureOnProbe && english.unreadLines <= english.readLines;
+    return linesFoundUpright(stored) && english.confidence >= kSureOnProbe &&
+           english.unreadLines <= english.readLines;
 }
 
 bool losesText(const ReadingModel& model, const ReadingSummary& page, std::string_view linesModel,
@@ -207,9 +244,17 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
     if (!stands || *standing) {
         // The orientation from the picture as stored; the script from its lines, enlarged.
         const std::optional<OrientationAndScript> detected = detector_.detect(picture);
-        QuarterTurn turn = detected && detected->orientationConfidence >= kTrustedOrientation
-                               ? quarterTurnClockwise(detected->uprightTurnDegrees)
-                               : QuarterTurn::none;
+        // The probe of the lines as stored, where they lie along the picture: their script,
+        // and whether they are upside down.
+        std::vector<Picture> storedSample;
+        std::optional<Picture> storedProbe;
+        std::optional<OrientationAndScript> storedScript;
+        if (!*standing) {
+            storedSample = probeLinesOf(stored);
+            storedProbe = stackedProbe(stored.picture, storedSample);
+            storedScript = storedProbe ? detector_.detect(*storedProbe) : std::nullopt;
+        }
+        QuarterTurn turn = uprightTurn(detected, storedScript, linesFoundUpright(stored.lines));
         if (turn == QuarterTurn::half && readUpright(stored.lines, best.summary)) {
             turn = QuarterTurn::none;
         }
@@ -221,10 +266,13 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
         // cells or a column of single letters, not text stored sideways.
         if (turn != QuarterTurn::none || !stands) {
             PictureToRead& toRead = turned ? *turned : stored;
-            const std::vector<Picture> sample = probeLinesOf(toRead);
-            const std::optional<Picture> probe = stackedProbe(toRead.picture, sample);
-            std::optional<OrientationAndScript> script =
-                probe ? detector_.detect(*probe) : std::nullopt;
+            const bool asStored = !turned && !*standing;
+            const std::vector<Picture> sample = asStored ? storedSample : probeLinesOf(toRead);
+            const std::optional<Picture> probe =
+                asStored ? storedProbe : stackedProbe(toRead.picture, sample);
+            std::optional<OrientationAndScript> script = asStored ? storedScript
+                                                         : probe  ? detector_.detect(*probe)
+                                                                  : std::nullopt;
             if (!script) {
                 script = detected;
             }

@@ -791,6 +791,59 @@ class ProbeDetector final : public OrientationScriptDetector {
     }
 };
 
+// The turn that sets a picture upright: the surer of the detections on the picture and on
+// the probe of its lines; the probe's only upright or upside down, with its script named
+// surely, and for Latin or Chinese not against the direction classifier.
+TEST(AutomaticLanguage, TheSurerOfThePictureAndItsProbeTurnsItOver) {
+    struct Case {
+        const char* name;
+        std::optional<OrientationAndScript> stored;
+        OrientationAndScript probe;
+        bool linesTurned;
+        bool turned;
+    };
+    const auto detection = [](int degrees, float orientation, const char* script,
+                              float scriptConfidence) {
+        return OrientationAndScript{.uprightTurnDegrees = degrees,
+                                    .script = script,
+                                    .orientationConfidence = orientation,
+                                    .scriptConfidence = scriptConfidence};
+    };
+    const std::vector<Case> cases = {
+        {"too few characters on the picture, its probe upside down", std::nullopt,
+         detection(180, 1.75f, "Cyrillic", 18.9f), false, true},
+        {"the picture surely upright, its probe less surely upside down",
+         detection(0, 0.82f, "Cyrillic", 3.6f), detection(180, 0.53f, "Cyrillic", 0.25f), false,
+         false},
+        {"the picture surely upside down, its probe less surely upright",
+         detection(180, 1.20f, "Cyrillic", 3.6f), detection(0, 0.23f, "Cyrillic", 1.9f), false,
+         true},
+        {"a probe that names no script surely", std::nullopt, detection(180, 0.9f, "Arabic", 0.0f),
+         false, false},
+        {"Latin letters the classifier found upright", std::nullopt,
+         detection(180, 0.59f, "Latin", 10.0f), false, false},
+        {"Latin letters the classifier turned over", std::nullopt,
+         detection(180, 0.59f, "Latin", 10.0f), true, true},
+        {"a quarter turn of a probe, whose lines do not stand on end", std::nullopt,
+         detection(90, 2.0f, "Cyrillic", 5.0f), false, false},
+    };
+    for (const Case& example : cases) {
+        FakeReader reader;
+        reader.readings["eng"] = {kGarbage};
+        reader.readings["Cyrillic"] = {line("Зимой в деревне", 0.95f, 3, 3, 3)};
+        reader.linesTurned = example.linesTurned;
+        ProbeDetector detector;
+        detector.stored = example.stored;
+        detector.probe = example.probe;
+        FakeLanguage language;
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
+        ASSERT_TRUE(recognizer.recognize(kWide, kAutomatic).hasValue()) << example.name;
+        // A picture turned over is detected again.
+        EXPECT_EQ(reader.detected.size(), example.turned ? 2u : 1u) << example.name;
+    }
+}
+
 // The script comes from the probe of the picture's lines; the language from the words of the
 // reading. Each case: what the English model reads, the detections of the stored picture and
 // of the probe, the language identified, the models installed and what the Japanese model
