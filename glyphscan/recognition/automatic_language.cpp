@@ -265,61 +265,45 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
         // Standing lines in a reading that stands, on a picture found upright: narrow table
         // cells or a column of single letters, not text stored sideways.
         if (turn != QuarterTurn::none || !stands) {
-            PictureToRead& toRead = turned ? *turned : stored;
+            PictureToRead* toRead = turned ? &*turned : &stored;
             const bool asStored = !turned && !*standing;
-            const std::vector<Picture> sample = asStored ? storedSample : probeLinesOf(toRead);
+            std::vector<Picture> turnedSample;
+            if (!asStored) {
+                turnedSample = probeLinesOf(*toRead);
+            }
+            const std::vector<Picture>* sample = asStored ? &storedSample : &turnedSample;
             const std::optional<Picture> probe =
-                asStored ? storedProbe : stackedProbe(toRead.picture, sample);
+                asStored ? storedProbe : stackedProbe(toRead->picture, *sample);
             std::optional<OrientationAndScript> script = asStored ? storedScript
                                                          : probe  ? detector_.detect(*probe)
                                                                   : std::nullopt;
             if (!script) {
                 script = detected;
             }
-            // An unsure guess is acted on where the English model read nothing: the installed
-            // script models are compared on the probe instead. A picture with text does not
-            // come out empty for want of a sure guess; a photo with a little English is not
-            // read by ten models.
-            const bool sure = script && script->scriptConfidence >= kTrustedScript;
-            std::vector<ReadingModel> candidates;
-            if (sure) {
-                candidates = scriptCandidates(script->script, installedModels_);
-                // A script none of whose models is installed is as good as no guess, and
-                // often a wrong one (Greek in Noto Sans 13 px taken for Bengali).
-                if (candidates.empty()) {
-                    candidates = scriptCandidates("", installedModels_);
+            auto choice = scriptModelOnProbe(probe, script, settings, best);
+            if (!choice.hasValue()) {
+                return choice.error();
+            }
+            // Every model reads the probe of a picture turned over unsurely: the probe of the
+            // lines as stored is read too, and where a model reads it surely, the detections
+            // took an upright picture for one upside down (a Korean page in Nanum Gothic).
+            if (turn == QuarterTurn::half && storedProbe && choice.value().confidence &&
+                *choice.value().confidence < kSureOnProbe) {
+                auto asStored = scriptModelOnProbe(storedProbe, storedScript, settings, best);
+                if (!asStored.hasValue()) {
+                    return asStored.error();
                 }
-            } else {
-                // Whether the English model read nothing, the photo recogniser included.
-                if (best.left && best.summary.characters == 0) {
-                    if (std::optional<RecognitionError> failure = finish(best)) {
-                        return *failure;
-                    }
-                }
-                if (best.summary.characters == 0) {
-                    candidates = scriptCandidates("", installedModels_);
+                if (asStored.value().model && asStored.value().confidence &&
+                    *asStored.value().confidence >= kSureOnProbe) {
+                    turn = QuarterTurn::none;
+                    toRead = &stored;
+                    sample = &storedSample;
+                    choice = std::move(asStored);
                 }
             }
-            // A Latin guess is in doubt where the English reading, finished, is unsure or
-            // leaves most lines unread, and is in no language: the letters of another alphabet
-            // read as Latin ones.
-            bool latinInDoubt = false;
-            if (probe && candidates.size() == 1 &&
-                scriptOfModel(candidates.front().name) == "Latin") {
-                if (std::optional<RecognitionError> failure = finish(best)) {
-                    return *failure;
-                }
-                const std::optional<IdentifiedLanguage> language =
-                    languageIdentifier_.identify(joinedCandidate(best.observations).text);
-                latinInDoubt = (best.summary.confidence < kSureOnProbe ||
-                                best.summary.unreadLines > best.summary.readLines) &&
-                               !(language && language->reliable);
-            }
-            std::optional<ReadingModel> scriptModel =
-                !probe ? (candidates.empty() ? std::nullopt : std::optional(candidates.front()))
-                       : bestOnProbe(*probe, settings, std::move(candidates), latinInDoubt);
+            std::optional<ReadingModel> scriptModel = choice.value().model;
             if (scriptModel && scriptOfModel(scriptModel->name) == "Han") {
-                scriptModel = hanVariant(sample, *scriptModel);
+                scriptModel = hanVariant(*sample, *scriptModel);
             }
             if (scriptModel && scriptOfModel(scriptModel->name) == "Latin") {
                 if (std::optional<RecognitionError> failure = finish(best)) {
@@ -327,7 +311,7 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
                 }
                 scriptModel = latinLanguageModel(best, *scriptModel);
             }
-            auto again = readAgain(toRead, settings, std::move(best), turn, scriptModel);
+            auto again = readAgain(*toRead, settings, std::move(best), turn, scriptModel);
             if (!again.hasValue()) {
                 return again.error();
             }
@@ -347,6 +331,57 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
         rereadLinesOfOtherScripts(upright ? *upright : picture, settings, best.observations);
     }
     return inStoredPicture(std::move(best.observations), best.turn);
+}
+
+Result<AutomaticLanguageRecognizer::ProbeChoice, RecognitionError>
+AutomaticLanguageRecognizer::scriptModelOnProbe(const std::optional<Picture>& probe,
+                                                const std::optional<OrientationAndScript>& script,
+                                                const RecognitionSettings& settings,
+                                                Reading& english) {
+    // An unsure guess is acted on where the English model read nothing: the installed
+    // script models are compared on the probe instead. A picture with text does not
+    // come out empty for want of a sure guess; a photo with a little English is not
+    // read by ten models.
+    const bool sure = script && script->scriptConfidence >= kTrustedScript;
+    std::vector<ReadingModel> candidates;
+    if (sure) {
+        candidates = scriptCandidates(script->script, installedModels_);
+        // A script none of whose models is installed is as good as no guess, and
+        // often a wrong one (Greek in Noto Sans 13 px taken for Bengali).
+        if (candidates.empty()) {
+            candidates = scriptCandidates("", installedModels_);
+        }
+    } else {
+        // Whether the English model read nothing, the photo recogniser included.
+        if (english.left && english.summary.characters == 0) {
+            if (std::optional<RecognitionError> failure = finish(english)) {
+                return *failure;
+            }
+        }
+        if (english.summary.characters == 0) {
+            candidates = scriptCandidates("", installedModels_);
+        }
+    }
+    // A Latin guess is in doubt where the English reading, finished, is unsure or
+    // leaves most lines unread, and is in no language: the letters of another alphabet
+    // read as Latin ones.
+    bool latinInDoubt = false;
+    if (probe && candidates.size() == 1 && scriptOfModel(candidates.front().name) == "Latin") {
+        if (std::optional<RecognitionError> failure = finish(english)) {
+            return *failure;
+        }
+        const std::optional<IdentifiedLanguage> language =
+            languageIdentifier_.identify(joinedCandidate(english.observations).text);
+        latinInDoubt = (english.summary.confidence < kSureOnProbe ||
+                        english.summary.unreadLines > english.summary.readLines) &&
+                       !(language && language->reliable);
+    }
+    if (!probe) {
+        return ProbeChoice{
+            .model = candidates.empty() ? std::nullopt : std::optional(candidates.front()),
+            .confidence = std::nullopt};
+    }
+    return bestOnProbe(*probe, settings, std::move(candidates), latinInDoubt);
 }
 
 AutomaticLanguageRecognizer::PictureToRead AutomaticLanguageRecognizer::withLines(
@@ -469,7 +504,7 @@ ReadingModel AutomaticLanguageRecognizer::hanVariant(const std::vector<Picture>&
     return model && scriptOfModel(model->name) == "Han" ? *model : chosen;
 }
 
-std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
+AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProbe(
     const Picture& probe, const RecognitionSettings& settings, std::vector<ReadingModel> candidates,
     bool latinInDoubt) {
     const ReadingModel base = readingModel(kBaseModel);
@@ -491,7 +526,7 @@ std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
             ? std::optional(candidates.front())
             : std::nullopt;
     if (latinGuess && !latinInDoubt) {
-        return latinGuess;
+        return ProbeChoice{.model = latinGuess, .confidence = std::nullopt};
     }
     std::optional<ReadingModel> best;
     ReadingSummary bestSummary;
@@ -546,7 +581,8 @@ std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
                     const ReadingSummary baseSummary = summarizeReading(byBaseModel.value());
                     if (baseSummary.characters > 0 &&
                         baseSummary.confidence >= bestSummary.confidence + kClearlySurer) {
-                        return std::nullopt;
+                        return ProbeChoice{.model = std::nullopt,
+                                           .confidence = baseSummary.confidence};
                     }
                 }
             }
@@ -564,10 +600,12 @@ std::optional<ReadingModel> AutomaticLanguageRecognizer::bestOnProbe(
             }
         }
     }
+    const std::optional<double> confidence =
+        best ? std::optional<double>(bestSummary.confidence) : std::nullopt;
     if (latinGuess && (!best || bestSummary.confidence < kSureOnProbe)) {
-        return latinGuess;
+        return ProbeChoice{.model = latinGuess, .confidence = confidence};
     }
-    return best;
+    return ProbeChoice{.model = best, .confidence = confidence};
 }
 
 ReadingModel AutomaticLanguageRecognizer::latinLanguageModel(const Reading& english,

@@ -114,12 +114,21 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     // with a confidence under 0.7, not clearly less surely than the base model, is compared
     // with every installed script model. A single Latin candidate is taken as it is, or, when
     // `latinInDoubt` and the base model reads the probe under 0.7, gives way to a model of an
-    // alphabet that looks like Latin (Cyrillic, Greek) that reads it at 0.7 or more. std::nullopt
+    // alphabet that looks like Latin (Cyrillic, Greek) that reads it at 0.7 or more. No model
     // when none reads it.
-    std::optional<ReadingModel> bestOnProbe(const Picture& probe,
-                                            const RecognitionSettings& settings,
-                                            std::vector<ReadingModel> candidates,
-                                            bool latinInDoubt);
+    // A model chosen on a probe, and how surely it was read there.
+    struct ProbeChoice {
+        std::optional<ReadingModel> model;
+        // The surest reading of the probe made; std::nullopt when the choice read none.
+        std::optional<double> confidence;
+    };
+    ProbeChoice bestOnProbe(const Picture& probe, const RecognitionSettings& settings,
+                            std::vector<ReadingModel> candidates, bool latinInDoubt);
+    // The script model to read a picture with, chosen on the probe of its lines (if it could
+    // be made) from the script detected on it; `english` is finished where it counts.
+    Result<ProbeChoice, RecognitionError> scriptModelOnProbe(
+        const std::optional<Picture>& probe, const std::optional<OrientationAndScript>& script,
+        const RecognitionSettings& settings, Reading& english);
     // The model of the Latin language the English reading's text is in, where the language
     // identifier is sure of one and it is installed: its data holds the language's letters and
     // words, and loads in a fraction of the Latin model's time and memory. `chosen` otherwise,

@@ -844,6 +844,52 @@ TEST(AutomaticLanguage, TheSurerOfThePictureAndItsProbeTurnsItOver) {
     }
 }
 
+// Where every model reads the probe of a picture turned over unsurely and one reads the probe
+// of the lines as stored surely, the picture was upright.
+TEST(AutomaticLanguage, ATurnThatNoModelReadsIsCheckedOnTheLinesAsStored) {
+    // Russian as stored: a dark corner at the top left, where the probe puts the line's own.
+    Picture stored = kWide;
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            stored.pixels[static_cast<std::size_t>(row * stored.width + column)] = 0;
+        }
+    }
+    struct CornerAware final : FakeRecognizer {
+        std::vector<std::string> calls;
+        Result<std::vector<TextObservation>, RecognitionError> answer(
+            const Picture& picture, const std::string& model, const std::string& call) override {
+            calls.push_back(call);
+            if (model == kBaseModel) {
+                return std::vector<TextObservation>{TextObservation{}};
+            }
+            const bool probe = picture.height == kProbeLineHeight * 2;
+            const int corner = probe ? kProbeLineHeight / 2 : 0;
+            const bool upright =
+                picture.pixels[static_cast<std::size_t>(corner * picture.width + corner)] < 128;
+            return std::vector<TextObservation>{model == "Cyrillic" && upright
+                                                    ? line("Зимой в деревне", 0.95f, 3, 3, 3)
+                                                    : line("ввв", 0.30f, 1, 0, 0)};
+        }
+    } reader;
+    ProbeDetector detector;
+    detector.stored = OrientationAndScript{.uprightTurnDegrees = 180,
+                                           .script = "Cyrillic",
+                                           .orientationConfidence = 1.3f,
+                                           .scriptConfidence = 0.83f};
+    detector.probe = OrientationAndScript{.uprightTurnDegrees = 180,
+                                          .script = "Devanagari",
+                                          .orientationConfidence = 0.62f,
+                                          .scriptConfidence = 0.0f};
+    FakeLanguage language;
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
+    const auto result = recognizer.recognize(stored, kAutomatic);
+    ASSERT_TRUE(result.hasValue());
+    ASSERT_FALSE(result.value().empty());
+    ASSERT_FALSE(result.value().at(0).candidates.empty());
+    EXPECT_EQ(result.value().at(0).candidates.at(0).text, "Зимой в деревне");
+}
+
 // The script comes from the probe of the picture's lines; the language from the words of the
 // reading. Each case: what the English model reads, the detections of the stored picture and
 // of the probe, the language identified, the models installed and what the Japanese model
