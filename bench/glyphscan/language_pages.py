@@ -2,13 +2,16 @@
 """Character error rate and processor time per language on the drawn language pages.
 
     /usr/bin/python3 bench/glyphscan/language_pages.py GLYPHSCAN [--jobs N | --cores LIST] [--only PATTERN]
-        [--split tune|report] [--texts]
+        [--split tune|report] [--texts] [--upside-down]
 
 Draws the pages (draw_language_pages.py) into a scratch folder, then reads each one with
 GLYPHSCAN and with `tesseract -l <the page's language model>` (OMP_THREAD_LIMIT=1), each
 pinned to one core with taskset (job i on core i, or on the i-th of --cores). Scoring as languages.py: NFKC, white space
 folded, left out for Chinese, Japanese, Korean and Thai. Prints one row per picture, then per
-language and split the mean CER of both and the ratio of their summed processor times.
+language and split the mean CER of both and the ratio of their summed processor times, then
+per split the drawn and the photographed pages apart. With --upside-down every page is turned
+over (180 degrees) before it is read, with the same truth: the `tesseract` command does not
+turn pages, its figures there are no reference.
 """
 import argparse
 import os
@@ -66,6 +69,8 @@ def main():
     parser.add_argument('--only', default='', help='a pattern the picture names must match')
     parser.add_argument('--split', default='', help='tune or report: that split alone')
     parser.add_argument('--texts', action='store_true', help='print what glyphscan read')
+    parser.add_argument('--upside-down', action='store_true',
+                        help='turn every page over before reading it')
     options = parser.parse_args()
     cores = [int(core) for core in options.cores.split(',')] if options.cores else \
         list(range(options.jobs))
@@ -76,6 +81,11 @@ def main():
                 for line in open(os.path.join(scratch, 'pages.tsv'), encoding='utf-8')]
         rows = [row for row in rows if re.search(options.only, row[0]) and
                 (not options.split or row[1] == options.split)]
+        if options.upside_down:
+            from PIL import Image
+            for row in rows:
+                path = os.path.join(scratch, row[0] + '.png')
+                Image.open(path).rotate(180).save(path)
         with ThreadPoolExecutor(options.jobs) as pool:
             futures = [pool.submit(run_one, options.glyphscan, scratch, row, cores[index % len(cores)])
                        for index, row in enumerate(rows)]
@@ -83,6 +93,7 @@ def main():
     print('picture\tsplit\tfont\tsize\tkind\tglyphscan CER\ttesseract CER\tglyphscan cpu s\t'
           'tesseract cpu s\tglyphscan wall s\ttesseract wall s')
     summary = {}
+    kinds = {}
     for row, ((g_cer, g_cpu, g_wall, text), (t_cer, t_cpu, t_wall, _)) in done:
         print('%s\t%s\t%s\t%s\t%s\t%.3f\t%.3f\t%.2f\t%.2f\t%.2f\t%.2f' % (
             row[0], row[1], row[3], row[4], row[5], g_cer, t_cer, g_cpu, t_cpu, g_wall, t_wall))
@@ -94,6 +105,10 @@ def main():
         entry[2] += t_cer
         entry[3] += g_cpu
         entry[4] += t_cpu
+        kind = kinds.setdefault((row[1], 'photographed' if row[5] == 'photo' else 'drawn'),
+                                [0, 0.0, 0.0, 0.0, 0.0])
+        for index, value in enumerate((1, g_cer, t_cer, g_cpu, t_cpu)):
+            kind[index] += value
     print()
     print('split\tlanguage\tpictures\tglyphscan CER\ttesseract -l CER\tcpu ratio')
     totals = {}
@@ -105,6 +120,11 @@ def main():
             total[index] += value
     for split, (count, g, t, gc, tc) in sorted(totals.items()):
         print('%s\tall\t%d\t%.3f\t%.3f\t%.2f' % (split, count, g / count, t / count, gc / tc))
+    print()
+    print('split\tpages\tpictures\tglyphscan CER\ttesseract -l CER\tcpu ratio')
+    for (split, kind), (count, g, t, gc, tc) in sorted(kinds.items()):
+        print('%s\t%s\t%d\t%.3f\t%.3f\t%.2f' % (split, kind, count, g / count, t / count,
+                                                gc / tc if tc else 0.0))
 
 
 if __name__ == '__main__':
