@@ -155,16 +155,15 @@ bool classifierKnows(std::string_view script) {
 // lines are about 40 px high whatever the size they are stored at, where the detection on the
 // picture finds too few characters or takes upside-down pages for upright ones (13 px Russian,
 // Thai, Korean pages turned over). The probe tells upright from upside down only (its lines do
-// not stand on end), and counts only where it names its script surely too and, for the scripts
-// the direction classifier knows, where it agrees with the classifier (street scenes' few
-// words come out upside down on their probe at 0.46 to 0.66).
+// not stand on end), and for the scripts the direction classifier knows counts only where it
+// agrees with the classifier (street scenes' few words come out upside down on their probe at
+// 0.46 to 0.66). A turn that no model then reads surely is checked once more (see recognize).
 QuarterTurn uprightTurn(const std::optional<OrientationAndScript>& picture,
                         const std::optional<OrientationAndScript>& probe, bool classifiedUpright) {
     const bool pictureTrusted = picture && picture->orientationConfidence >= kTrustedOrientation;
     QuarterTurn turn =
         pictureTrusted ? quarterTurnClockwise(picture->uprightTurnDegrees) : QuarterTurn::none;
     if (!probe || probe->orientationConfidence < kTrustedOrientation ||
-        probe->scriptConfidence < kTrustedScript ||
         (classifiedUpright && classifierKnows(probe->script))) {
         return turn;
     }

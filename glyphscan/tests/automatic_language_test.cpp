@@ -792,8 +792,8 @@ class ProbeDetector final : public OrientationScriptDetector {
 };
 
 // The turn that sets a picture upright: the surer of the detections on the picture and on
-// the probe of its lines; the probe's only upright or upside down, with its script named
-// surely, and for Latin or Chinese not against the direction classifier.
+// the probe of its lines; the probe's only upright or upside down, and for Latin or Chinese
+// not against the direction classifier.
 TEST(AutomaticLanguage, TheSurerOfThePictureAndItsProbeTurnsItOver) {
     struct Case {
         const char* name;
@@ -819,7 +819,7 @@ TEST(AutomaticLanguage, TheSurerOfThePictureAndItsProbeTurnsItOver) {
          detection(180, 1.20f, "Cyrillic", 3.6f), detection(0, 0.23f, "Cyrillic", 1.9f), false,
          true},
         {"a probe that names no script surely", std::nullopt, detection(180, 0.9f, "Arabic", 0.0f),
-         false, false},
+         false, true},
         {"Latin letters the classifier found upright", std::nullopt,
          detection(180, 0.59f, "Latin", 10.0f), false, false},
         {"Latin letters the classifier turned over", std::nullopt,
