@@ -138,6 +138,21 @@ std::optional<bool> mostLinesStandOnEndWhicheverRead(
 // keeps the accents that tight line crops cut off, and on a photographed page it loses whole
 // lines, which its confidence does not show. It replaces the lines' reading only when it loses
 // no line.
+// The whole picture as one line lying along it, read on the line path.
+PictureLines oneLine(const Picture& picture) {
+    const double width = picture.width;
+    const double height = picture.height;
+    return PictureLines{
+        .lines = {DetectedLine{
+            .corners = {PixelPoint{0, 0}, PixelPoint{width, 0}, PixelPoint{width, height},
+                        PixelPoint{0, height}},
+            .bounds = {.left = 0, .top = 0, .right = picture.width, .bottom = picture.height},
+            .score = 1.0f}},
+        .signals = {},
+        .path = ReadingPath::lines,
+        .asDetected = {}};
+}
+
 // Whether the line engine read the picture's lines and turned none of them: its direction
 // classifier found them upright.
 bool linesFoundUpright(const Result<PictureLines, RecognitionError>& stored) {
@@ -777,13 +792,15 @@ void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
         // On one line the detection confuses Chinese, Japanese and Korean as it does on a
         // picture's probe: their models are compared, as there (see bestOnProbe). The crop is
         // read as it is stored: enlarged, Latin capitals read as Greek surely ("ΤΑΜΑΝ ΠΑΥΑ").
+        // It is read whole, as the one line it is: its lines detected again cut a line of
+        // katakana and kanji into pieces and lose some (a Greek line of a mixed page lost).
         std::optional<TextCandidate> best;
-        PictureToRead cropToRead = withLines(crop, settings);
+        const PictureLines asOneLine = oneLine(crop);
         for (const ReadingModel& model : scriptCandidates(detected->script, installedModels_)) {
             if (model.name == kBaseModel) {
                 continue;
             }
-            auto again = read(cropToRead, settings, model);
+            auto again = reader_.readLines(crop, asOneLine, settings, model);
             if (!again.hasValue()) {
                 continue;
             }

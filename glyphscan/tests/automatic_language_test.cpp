@@ -664,8 +664,9 @@ TEST(AutomaticLanguage, ReadsALineOfAnotherScriptWithItsModel) {
     ASSERT_EQ(detector.sizes.size(), 1u);
     EXPECT_EQ(detector.sizes[0],
               (std::pair<int, int>{3 * 23 + kProbeLineHeight, 2 * kProbeLineHeight}));
-    // The page and the crop, each detected once.
-    EXPECT_EQ(reader.detected, (std::vector<std::pair<int, int>>{{40, 40}, {23, 16}}));
+    // The page is detected once; the crop is read whole, as the one line it is.
+    EXPECT_EQ(reader.detected, (std::vector<std::pair<int, int>>{{40, 40}}));
+    EXPECT_EQ(reader.sizes.back(), (std::pair<int, int>{23, 16}));
 }
 
 // A line taken for one of Chinese, Japanese and Korean is read by the three models, and the
