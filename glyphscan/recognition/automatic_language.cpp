@@ -792,8 +792,8 @@ void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
         // On one line the detection confuses Chinese, Japanese and Korean as it does on a
         // picture's probe: their models are compared, as there (see bestOnProbe). The crop is
         // read as it is stored: enlarged, Latin capitals read as Greek surely ("ΤΑΜΑΝ ΠΑΥΑ").
-        // It is read whole, as the one line it is: its lines detected again cut a line of
-        // katakana and kanji into pieces and lose some (a Greek line of a mixed page lost).
+        // It is read whole, as the one line it is: its lines detected again cut a mixed
+        // page's Chinese line short and lost its Greek line.
         std::optional<TextCandidate> best;
         const PictureLines asOneLine = oneLine(crop);
         for (const ReadingModel& model : scriptCandidates(detected->script, installedModels_)) {
