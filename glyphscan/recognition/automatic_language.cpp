@@ -794,8 +794,9 @@ void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
         // read as it is stored: enlarged, Latin capitals read as Greek surely ("ΤΑΜΑΝ ΠΑΥΑ").
         // It is read whole, as the one line it is: its lines detected again cut a mixed
         // page's Chinese line short and lost its Greek line.
-        std::optional<TextCandidate> best;
         const PictureLines asOneLine = oneLine(crop);
+        std::vector<std::pair<std::string, TextCandidate>> readings;  // by model
+        bool japanese = false;
         for (const ReadingModel& model : scriptCandidates(detected->script, installedModels_)) {
             if (model.name == kBaseModel) {
                 continue;
@@ -805,11 +806,26 @@ void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
                 continue;
             }
             TextCandidate joined = joinedCandidate(again.value());
-            if (isJapaneseModel(model.name) && hanWithoutKana(countScripts(joined.text)) &&
-                installedModelForScript("Han", installedModels_)) {
+            if (isJapaneseModel(model.name)) {
+                const ScriptCounts counts = countScripts(joined.text);
+                if (hanWithoutKana(counts) && installedModelForScript("Han", installedModels_)) {
+                    continue;
+                }
+                japanese = japanese || writtenInKana(counts);
+            }
+            if (!joined.text.empty()) {
+                readings.emplace_back(model.name, std::move(joined));
+            }
+        }
+        // A Japanese reading written in kana is Japanese: the Chinese models know hardly any
+        // kana, and read such a line more surely for leaving them out ("の森上春树" for
+        // "ノルウェイの森 村上春樹").
+        std::optional<TextCandidate> best;
+        for (auto& [model, joined] : readings) {
+            if (japanese && scriptOfModel(model) == "Han") {
                 continue;
             }
-            if (!joined.text.empty() && (!best || joined.confidence > best->confidence)) {
+            if (!best || joined.confidence > best->confidence) {
                 best = std::move(joined);
             }
         }

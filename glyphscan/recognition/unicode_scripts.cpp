@@ -58,4 +58,8 @@ bool hanWithoutKana(const ScriptCounts& counts) {
     return counts.han >= kFewestHanToTell && counts.kana == 0;
 }
 
+bool writtenInKana(const ScriptCounts& counts) {
+    return counts.kana > 0 && counts.kana * 3 >= counts.kana + counts.han;
+}
+
 }  // namespace glyphscan

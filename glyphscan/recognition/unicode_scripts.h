@@ -20,4 +20,8 @@ ScriptCounts countScripts(std::string_view utf8);
 inline constexpr int kFewestHanToTell = 8;
 bool hanWithoutKana(const ScriptCounts& counts);
 
+// Whether a reading is written as Japanese prose is: a third or more of its Han and kana
+// characters kana.
+bool writtenInKana(const ScriptCounts& counts);
+
 }  // namespace glyphscan

@@ -670,26 +670,34 @@ TEST(AutomaticLanguage, ReadsALineOfAnotherScriptWithItsModel) {
 }
 
 // A line taken for one of Chinese, Japanese and Korean is read by the three models, and the
-// surest reading is kept; a Japanese reading without kana is Chinese read by the wrong model.
+// surest reading is kept; a Japanese reading without kana is Chinese read by the wrong model,
+// one written in kana is Japanese, whatever the Chinese model reads.
 TEST(AutomaticLanguage, ComparesTheEastAsianModelsOnALine) {
     const TextObservation kJapaneseLine = line("ノルウェイの森", 0.90f, 1, 0, 0);
     const TextObservation kChineseLine = line("西遊記是中国古典小说", 0.86f, 1, 0, 0);
     const TextObservation kChineseAsJapanese = line("西遊記是中国古典小説", 0.95f, 1, 0, 0);
     const TextObservation kKoreanJunk = line("롤 총 취 래", 0.30f, 1, 0, 0);
+    // The Chinese model reads the kanji of a Japanese line and leaves out most of the kana.
+    const TextObservation kJapaneseAsChinese = line("の森上春树", 0.92f, 1, 0, 0);
     struct Case {
         const char* name;
         TextObservation japanese;
+        TextObservation chinese;
         std::string kept;
     };
     const std::vector<Case> cases = {
-        {"Japanese with kana", kJapaneseLine, "ノルウェイの森"},
+        {"Japanese with kana", kJapaneseLine, kChineseLine, "ノルウェイの森"},
         {"Chinese that the Japanese model reads surer, without kana", kChineseAsJapanese,
-         "西遊記是中国古典小说"},
+         kChineseLine, "西遊記是中国古典小说"},
+        {"Japanese written in kana, which the Chinese model reads surer without them",
+         line("ノルウェイの森村上春樹", 0.81f, 1, 0, 0), kJapaneseAsChinese,
+         "ノルウェイの森村上春樹"},
     };
     for (const Case& example : cases) {
         MixedPage reader;
-        reader.lineReadingBy = {
-            {"HanS", {kChineseLine}}, {"Japanese", {example.japanese}}, {"Hangul", {kKoreanJunk}}};
+        reader.lineReadingBy = {{"HanS", {example.chinese}},
+                                {"Japanese", {example.japanese}},
+                                {"Hangul", {kKoreanJunk}}};
         SizeDetector detector;
         detector.crop = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Korean"};
         FakeLanguage language;

@@ -114,21 +114,23 @@ TEST(ScaledPicture, InterpolatesBetweenNeighbours) {
     EXPECT_EQ(scaled.pixels, (std::vector<std::uint8_t>{0, 50, 150, 200, 0, 50, 150, 200}));
 }
 
-TEST(UnicodeScripts, CountsHanAndKanaByCharacter) {
+TEST(UnicodeScripts, CountsHanAndKanaByCharacterAndTellsTheirProse) {
     struct Case {
         const char* text;
         int han;
         int kana;
         int other;
         bool chinese;
+        bool inKana;
     };
     const Case cases[] = {
-        {"星期天早上天气很好我们", 11, 0, 0, true},
-        {"今朝は早く起きて駅まで歩きました", 6, 10, 0, false},
-        {"ノルウェイの森", 1, 6, 0, false},
-        {"今天 早上", 4, 0, 0, false},  // too few to tell
-        {"Über 12", 0, 0, 6, false},
-        {"\xE6\x98", 0, 0, 1, false},  // a character cut short
+        {"星期天早上天气很好我们", 11, 0, 0, true, false},
+        {"今朝は早く起きて駅まで歩きました", 6, 10, 0, false, true},
+        {"ノルウェイの森", 1, 6, 0, false, true},
+        {"の森上春树", 4, 1, 0, false, false},  // the Chinese model reading Japanese
+        {"今天 早上", 4, 0, 0, false, false},   // too few to tell
+        {"Über 12", 0, 0, 6, false, false},
+        {"\xE6\x98", 0, 0, 1, false, false},  // a character cut short
     };
     for (const Case& example : cases) {
         const ScriptCounts counts = countScripts(example.text);
@@ -136,6 +138,7 @@ TEST(UnicodeScripts, CountsHanAndKanaByCharacter) {
         EXPECT_EQ(counts.kana, example.kana) << example.text;
         EXPECT_EQ(counts.other, example.other) << example.text;
         EXPECT_EQ(hanWithoutKana(counts), example.chinese) << example.text;
+        EXPECT_EQ(writtenInKana(counts), example.inKana) << example.text;
     }
 }
 
