@@ -342,7 +342,9 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
     }
     best = std::move(inLanguage.value());
     if (scriptOfModel(best.model) == "Latin") {
-        rereadLinesOfOtherScripts(upright ? *upright : picture, settings, best.observations);
+        const PictureToRead& readFrom = turned ? *turned : stored;
+        rereadLinesOfOtherScripts(readFrom.picture, settings, best.observations,
+                                  linesFoundUpright(readFrom.lines));
     }
     return inStoredPicture(std::move(best.observations), best.turn);
 }
@@ -762,7 +764,7 @@ AutomaticLanguageRecognizer::readInItsLanguage(PictureToRead& target,
 
 void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
     const Picture& picture, const RecognitionSettings& settings,
-    std::vector<TextObservation>& observations) {
+    std::vector<TextObservation>& observations, bool linesUpright) {
     for (TextObservation& observation : observations) {
         // A line the engine could not read at all is in doubt too. One the English model reads
         // as figures and signs (dates, prices, codes, addresses) is Latin text: there the
@@ -792,16 +794,23 @@ void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
         // On one line the detection confuses Chinese, Japanese and Korean as it does on a
         // picture's probe: their models are compared, as there (see bestOnProbe). The crop is
         // read as it is stored: enlarged, Latin capitals read as Greek surely ("ΤΑΜΑΝ ΠΑΥΑ").
-        // It is read whole, as the one line it is: its lines detected again cut a mixed
-        // page's Chinese line short and lost its Greek line.
+        // Where the picture's lines lie upright in it, the crop is read whole, as the one line
+        // it is: its lines detected again cut a mixed page's Chinese line short and lost its
+        // Greek line. Where the line engine turned lines over, the crop's own lines are
+        // detected and set upright.
         const PictureLines asOneLine = oneLine(crop);
+        std::optional<PictureToRead> cropToRead;
+        if (!linesUpright) {
+            cropToRead.emplace(withLines(crop, settings));
+        }
         std::vector<std::pair<std::string, TextCandidate>> readings;  // by model
         bool japanese = false;
         for (const ReadingModel& model : scriptCandidates(detected->script, installedModels_)) {
             if (model.name == kBaseModel) {
                 continue;
             }
-            auto again = reader_.readLines(crop, asOneLine, settings, model);
+            auto again = cropToRead ? read(*cropToRead, settings, model)
+                                    : reader_.readLines(crop, asOneLine, settings, model);
             if (!again.hasValue()) {
                 continue;
             }
@@ -811,15 +820,16 @@ void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
                 if (hanWithoutKana(counts) && installedModelForScript("Han", installedModels_)) {
                     continue;
                 }
-                japanese = japanese || writtenInKana(counts);
+                japanese =
+                    japanese || (writtenInKana(counts) && joined.confidence >= kSureLineReading);
             }
             if (!joined.text.empty()) {
                 readings.emplace_back(model.name, std::move(joined));
             }
         }
-        // A Japanese reading written in kana is Japanese: the Chinese models know hardly any
-        // kana, and read such a line more surely for leaving them out ("の森上春树" for
-        // "ノルウェイの森 村上春樹").
+        // A sure Japanese reading written in kana is Japanese: the Chinese models know hardly
+        // any kana, and read such a line more surely for leaving them out ("の森上春树" for
+        // "ノルウェイの森 村上春樹"). An unsure one leaves the Chinese readings compared.
         std::optional<TextCandidate> best;
         for (auto& [model, joined] : readings) {
             if (japanese && scriptOfModel(model) == "Han") {

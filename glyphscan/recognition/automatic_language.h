@@ -144,8 +144,11 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     Result<Reading, RecognitionError> readInItsLanguage(PictureToRead& target,
                                                         const RecognitionSettings& settings,
                                                         Reading best);
+    // Each line of a Latin reading in doubt read again with the model of its own script
+    // where that reads it surely; `linesUpright`: the line engine turned none of the
+    // picture's lines.
     void rereadLinesOfOtherScripts(const Picture& picture, const RecognitionSettings& settings,
-                                   std::vector<TextObservation>& observations);
+                                   std::vector<TextObservation>& observations, bool linesUpright);
 
     ModelRecognizer& reader_;
     OrientationScriptDetector& detector_;

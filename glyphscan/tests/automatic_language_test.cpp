@@ -667,6 +667,15 @@ TEST(AutomaticLanguage, ReadsALineOfAnotherScriptWithItsModel) {
     // The page is detected once; the crop is read whole, as the one line it is.
     EXPECT_EQ(reader.detected, (std::vector<std::pair<int, int>>{{40, 40}}));
     EXPECT_EQ(reader.sizes.back(), (std::pair<int, int>{23, 16}));
+
+    // Where the line engine turned the page's lines over, the crop lies as stored: its own
+    // lines are detected, and set upright.
+    MixedPage turnedLines;
+    turnedLines.linesTurned = true;
+    turnedLines.lineReading = reader.lineReading;
+    AutomaticLanguageRecognizer again(turnedLines, detector, photo, language, kInstalled);
+    ASSERT_TRUE(again.recognize(kSquare, kAutomatic).hasValue());
+    EXPECT_EQ(turnedLines.detected, (std::vector<std::pair<int, int>>{{40, 40}, {23, 16}}));
 }
 
 // A line taken for one of Chinese, Japanese and Korean is read by the three models, and the
