@@ -133,11 +133,6 @@ std::optional<bool> mostLinesStandOnEndWhicheverRead(
     return std::nullopt;
 }
 
-// Whether `model`'s whole-page reading holds less text than the same model's reading of the
-// lines by more than one line's worth of characters (the lines' mean): Tesseract's page layout
-// keeps the accents that tight line crops cut off, and on a photographed page it loses whole
-// lines, which its confidence does not show. It replaces the lines' reading only when it loses
-// no line.
 // The whole picture as one line lying along it, read on the line path.
 PictureLines oneLine(const Picture& picture) {
     const double width = picture.width;
@@ -202,6 +197,11 @@ bool readUpright(const Result<PictureLines, RecognitionError>& stored,
            english.unreadLines <= english.readLines;
 }
 
+// Whether `model`'s whole-page reading holds less text than the same model's reading of the
+// lines by more than one line's worth of characters (the lines' mean): Tesseract's page layout
+// keeps the accents that tight line crops cut off, and on a photographed page it loses whole
+// lines, which its confidence does not show. It replaces the lines' reading only when it loses
+// no line.
 bool losesText(const ReadingModel& model, const ReadingSummary& page, std::string_view linesModel,
                const ReadingSummary& lines) {
     return model.wholePage && model.name == linesModel && lines.readLines > 0 &&
@@ -256,7 +256,8 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
         standing = mostLinesStandOnEnd(best.observations, picture);
     }
     if (!stands || *standing) {
-        // The orientation from the picture as stored; the script from its lines, enlarged.
+        // The orientation from the picture as stored and from its lines, enlarged; the script
+        // from its lines.
         const std::optional<OrientationAndScript> detected = detector_.detect(picture);
         // The probe of the lines as stored, where they lie along the picture: their script,
         // and whether they are upside down.
