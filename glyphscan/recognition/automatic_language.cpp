@@ -304,16 +304,16 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
             // took an upright picture for one upside down (a Korean page in Nanum Gothic).
             if (turn == QuarterTurn::half && storedProbe && choice.value().confidence &&
                 *choice.value().confidence < kSureOnProbe) {
-                auto asStored = scriptModelOnProbe(storedProbe, storedScript, settings, best);
-                if (!asStored.hasValue()) {
-                    return asStored.error();
+                auto storedChoice = scriptModelOnProbe(storedProbe, storedScript, settings, best);
+                if (!storedChoice.hasValue()) {
+                    return storedChoice.error();
                 }
-                if (asStored.value().model && asStored.value().confidence &&
-                    *asStored.value().confidence >= kSureOnProbe) {
+                if (storedChoice.value().model && storedChoice.value().confidence &&
+                    *storedChoice.value().confidence >= kSureOnProbe) {
                     turn = QuarterTurn::none;
                     toRead = &stored;
                     sample = &storedSample;
-                    choice = std::move(asStored);
+                    choice = std::move(storedChoice);
                 }
             }
             std::optional<ReadingModel> scriptModel = choice.value().model;

@@ -487,43 +487,6 @@ TEST(AutomaticLanguage, ReadsATurnedPictureUprightWithBoxesInTheStoredGrid) {
     EXPECT_EQ(turnAware.models, (std::vector<std::string>{"eng", "eng", "eng"}));
 }
 
-// The orientation detection's half turn is taken unless the lines as stored read upright:
-// none turned over by the line engine, read surely by the English model.
-TEST(AutomaticLanguage, AHalfTurnIsNotTakenWhereTheLinesReadUpright) {
-    struct Case {
-        const char* name;
-        TextObservation english;
-        bool linesTurned;
-        ReadingPath path;
-        bool turned;
-    };
-    const std::vector<Case> cases = {
-        {"German read surely by the English model, no line turned over", kGermanAsEnglish, false,
-         ReadingPath::lines, false},
-        {"an unsure reading: a script the line engine does not know lying upside down", kGarbage,
-         false, ReadingPath::lines, true},
-        {"lines the line engine turned over", kGermanAsEnglish, true, ReadingPath::lines, true},
-        {"a page its layout reads, whose lines were not classified", kGermanAsEnglish, false,
-         ReadingPath::page, true},
-    };
-    for (const Case& example : cases) {
-        FakeReader reader;
-        reader.readings["eng"] = {example.english};
-        reader.readings["Latin"] = {kGermanAsLatin};
-        reader.linesTurned = example.linesTurned;
-        reader.path = example.path;
-        FakeDetector detector;
-        detector.answer = OrientationAndScript{
-            .uprightTurnDegrees = 180, .script = "Latin", .orientationConfidence = 1.08f};
-        FakeLanguage language;
-        FakePhoto photo;
-        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
-        ASSERT_TRUE(recognizer.recognize(kWide, kAutomatic).hasValue()) << example.name;
-        // A picture turned over is detected again.
-        EXPECT_EQ(reader.detected.size(), example.turned ? 2u : 1u) << example.name;
-    }
-}
-
 // The readings made, each as "model WxH".
 std::vector<std::string> callsWithSizes(const FakeReader& reader) {
     std::vector<std::string> calls;
@@ -811,14 +774,17 @@ class ProbeDetector final : public OrientationScriptDetector {
 
 // The turn that sets a picture upright: the surer of the detections on the picture and on
 // the probe of its lines; the probe's only upright or upside down, and for Latin or Chinese
-// not against the direction classifier.
+// not against the direction classifier. A half turn is not taken where the lines as stored
+// read upright: none turned over by the line engine, read surely by the English model.
 TEST(AutomaticLanguage, TheSurerOfThePictureAndItsProbeTurnsItOver) {
     struct Case {
         const char* name;
         std::optional<OrientationAndScript> stored;
-        OrientationAndScript probe;
+        std::optional<OrientationAndScript> probe;
         bool linesTurned;
         bool turned;
+        TextObservation english = kGarbage;
+        ReadingPath path = ReadingPath::lines;
     };
     const auto detection = [](int degrees, float orientation, const char* script,
                               float scriptConfidence) {
@@ -827,6 +793,8 @@ TEST(AutomaticLanguage, TheSurerOfThePictureAndItsProbeTurnsItOver) {
                                     .orientationConfidence = orientation,
                                     .scriptConfidence = scriptConfidence};
     };
+    // Small Latin text the detection turns over, on the picture and on its probe alike.
+    const OrientationAndScript latinOver = detection(180, 1.08f, "Latin", 1.0f);
     const std::vector<Case> cases = {
         {"too few characters on the picture, its probe upside down", std::nullopt,
          detection(180, 1.75f, "Cyrillic", 18.9f), false, true},
@@ -844,12 +812,21 @@ TEST(AutomaticLanguage, TheSurerOfThePictureAndItsProbeTurnsItOver) {
          detection(180, 0.59f, "Latin", 10.0f), true, true},
         {"a quarter turn of a probe, whose lines do not stand on end", std::nullopt,
          detection(90, 2.0f, "Cyrillic", 5.0f), false, false},
+        {"German read surely by the English model, no line turned over", latinOver, latinOver,
+         false, false, kGermanAsEnglish},
+        {"an unsure reading: a script the line engine does not know lying upside down", latinOver,
+         latinOver, false, true},
+        {"lines the line engine turned over", latinOver, latinOver, true, true, kGermanAsEnglish},
+        {"a page its layout reads, whose lines were not classified", latinOver, latinOver, false,
+         true, kGermanAsEnglish, ReadingPath::page},
     };
     for (const Case& example : cases) {
         FakeReader reader;
-        reader.readings["eng"] = {kGarbage};
+        reader.readings["eng"] = {example.english};
+        reader.readings["Latin"] = {kGermanAsLatin};
         reader.readings["Cyrillic"] = {line("Зимой в деревне", 0.95f, 3, 3, 3)};
         reader.linesTurned = example.linesTurned;
+        reader.path = example.path;
         ProbeDetector detector;
         detector.stored = example.stored;
         detector.probe = example.probe;
