@@ -255,7 +255,15 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
         }
         standing = mostLinesStandOnEnd(best.observations, picture);
     }
-    if (!stands || *standing) {
+    // An English reading that does not stand, of lines the line engine found upright, in a
+    // Latin language the identifier is sure of is that language's text: another alphabet read
+    // as Latin letters makes no words of any language. It is read in its language
+    // (readInItsLanguage) without the orientation and script detections, which would only
+    // name the Latin script. Lines the engine turned over may lie on a page stored upside
+    // down, which the detections turn whole.
+    const bool latinLanguage =
+        !stands && !*standing && linesFoundUpright(stored.lines) && inOtherLatinLanguage(best);
+    if ((!stands || *standing) && !latinLanguage) {
         // The orientation from the picture as stored and from its lines, enlarged; the script
         // from its lines.
         const std::optional<OrientationAndScript> detected = detector_.detect(picture);
@@ -623,6 +631,17 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
         return ProbeChoice{.model = latinGuess, .confidence = confidence};
     }
     return ProbeChoice{.model = best, .confidence = confidence};
+}
+
+bool AutomaticLanguageRecognizer::inOtherLatinLanguage(const Reading& english) {
+    const std::optional<IdentifiedLanguage> language =
+        languageIdentifier_.identify(joinedCandidate(english.observations).text);
+    if (!language || !language->reliable) {
+        return false;
+    }
+    const std::optional<ReadingModel> model =
+        installedModelForLanguage(language->code, installedModels_);
+    return model && model->name != kBaseModel && scriptOfModel(model->name) == "Latin";
 }
 
 ReadingModel AutomaticLanguageRecognizer::latinLanguageModel(const Reading& english,

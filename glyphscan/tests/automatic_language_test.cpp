@@ -1253,6 +1253,50 @@ TEST(AutomaticLanguage, KeepsALanguageReadingThatReadsBetterOrStillReadsAsTheLan
     }
 }
 
+// An English reading that does not stand, surely in another Latin language, is read in that
+// language without the orientation and script detections, unless the line engine turned lines
+// over: the page may be stored upside down, and the detections turn it whole.
+TEST(AutomaticLanguage, AnotherLatinLanguageInTheEnglishReadingIsReadWithoutDetections) {
+    struct Case {
+        const char* name;
+        bool linesTurned;
+        IdentifiedLanguage language;
+        bool detected;
+    };
+    const std::vector<Case> cases = {
+        {"German, the lines found upright", false, {.code = "de", .reliable = true}, false},
+        {"German, lines turned over by the line engine",
+         true,
+         {.code = "de", .reliable = true},
+         true},
+        {"a language the identifier is not sure of",
+         false,
+         {.code = "de", .reliable = false},
+         true},
+        {"English that does not stand", false, {.code = "en", .reliable = true}, true},
+        {"a language without its model", false, {.code = "fi", .reliable = true}, true},
+    };
+    for (const Case& example : cases) {
+        FakeReader reader;
+        reader.linesTurned = example.linesTurned;
+        reader.readings["eng"] = {kGermanAsEnglish};
+        reader.readings["deu"] = {kGermanAsLatin};
+        reader.readings["Latin"] = {kGermanAsLatin};
+        FakeDetector detector;
+        detector.answer = OrientationAndScript{.script = "Latin", .scriptConfidence = 5.0f};
+        FakePhoto photo;
+        FakeLanguage language;
+        language.answer = example.language;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language,
+                                               {"eng", "Latin", "deu"});
+        const auto result = recognizer.recognize(kWide, kAutomatic);
+        ASSERT_TRUE(result.hasValue()) << example.name;
+        EXPECT_EQ(detector.calls > 0, example.detected) << example.name;
+        EXPECT_EQ(result.value().at(0).candidates.at(0).text, kGermanAsLatin.candidates[0].text)
+            << example.name;
+    }
+}
+
 TEST(ReadingSummary, EnglishStandsOtherLanguagesAndScriptsDoNot) {
     EXPECT_TRUE(baseReadingStands(summarizeReading({kEnglish})));
     EXPECT_TRUE(baseReadingStands(summarizeReading({})));
