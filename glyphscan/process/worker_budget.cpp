@@ -1,8 +1,10 @@
 #include "glyphscan/process/worker_budget.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 namespace glyphscan {
 namespace {
@@ -22,8 +24,12 @@ int affordableWorkers(const WorkerCosts& costs) {
     }
     const double work =
         costs.processSeconds + static_cast<double>(costs.itemsLeft) * costs.itemSeconds;
-    const int affordable = ready + static_cast<int>(0.1 * work / costs.loadSeconds);
-    return std::clamp(affordable, ready, costs.most);
+    int loads = static_cast<int>(0.1 * work / costs.loadSeconds);
+    if (costs.loadBytes > 0) {
+        loads = std::min(loads, static_cast<int>(0.25 * static_cast<double>(costs.residentBytes) /
+                                                 static_cast<double>(costs.loadBytes)));
+    }
+    return std::clamp(ready + loads, ready, costs.most);
 }
 
 double threadSeconds() {
@@ -32,6 +38,18 @@ double threadSeconds() {
 
 double processSeconds() {
     return seconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+std::size_t residentBytes() {
+    // The second field of statm: resident pages.
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    if (!(statm >> pages >> resident)) {
+        return 0;
+    }
+    const long pageBytes = ::sysconf(_SC_PAGESIZE);
+    return pageBytes > 0 ? resident * static_cast<std::size_t>(pageBytes) : 0;
 }
 
 }  // namespace glyphscan

@@ -21,15 +21,23 @@ struct WorkerCosts {
     double itemSeconds = 0.0;     // processor time of one item, the model loaded
     double loadSeconds = 0.0;     // processor time of loading the model
     double processSeconds = 0.0;  // processor time of the whole process so far
+    // The resident memory the first copy of the model took as it loaded (0: not known), and
+    // the process's resident memory now.
+    std::size_t loadBytes = 0;
+    std::size_t residentBytes = 0;
 };
 
 // Workers that have to load the model are started only while their loads stay within a tenth
-// of the picture's processor time: the process's so far and the items left at the first
-// item's pace. Workers that hold the model already start for free.
+// of the picture's processor time (the process's so far and the items left at the first
+// item's pace) and their copies within a quarter of the process's resident memory. Workers
+// that hold the model already start for free.
 int affordableWorkers(const WorkerCosts& costs);
 
 // The processor time the calling thread, and the whole process, have used, in seconds.
 double threadSeconds();
 double processSeconds();
+
+// The process's resident memory now, in bytes (0 where it cannot be read).
+std::size_t residentBytes();
 
 }  // namespace glyphscan

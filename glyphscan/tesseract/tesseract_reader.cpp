@@ -68,6 +68,7 @@ Result<tesseract::TessBaseAPI*, RecognitionError> TesseractReader::api(
         return found->second.get();
     }
     const double started = threadSeconds();
+    const std::size_t residentBefore = residentBytes();
     Api api(new tesseract::TessBaseAPI());
     sendDiagnosticsAway(*api);
     // The installed models have only the LSTM engine. Tesseract has neither a minimum text
@@ -86,6 +87,8 @@ Result<tesseract::TessBaseAPI*, RecognitionError> TesseractReader::api(
     tesseract::TessBaseAPI* loaded = api.get();
     worker.apis.emplace(key, std::move(api));
     worker.loadSeconds[key] = threadSeconds() - started;
+    const std::size_t residentAfter = residentBytes();
+    worker.loadBytes[key] = residentAfter > residentBefore ? residentAfter - residentBefore : 0;
     return loaded;
 }
 
@@ -99,6 +102,8 @@ void TesseractReader::prepare(const ReadingRequest& request) {
     const QuietStandardError quiet;
     keepOpenMpLoopsOnThisThread();
     static_cast<void>(api(workers_.front(), request));
+    // The detector runs beside this load: the memory the process grew by is not the model's.
+    workers_.front().loadBytes[std::make_pair(request.language, request.languageCorrection)] = 0;
 }
 
 Result<std::vector<PageLine>, RecognitionError> TesseractReader::readPage(
@@ -168,7 +173,7 @@ Result<TextCandidate, RecognitionError> TesseractReader::readLineOn(Worker& work
 }
 
 int TesseractReader::workersFor(const ModelKey& model, std::size_t linesLeft, double lineSeconds,
-                                double loadSeconds) const {
+                                double loadSeconds, std::size_t loadBytes) const {
     const int most = static_cast<int>(std::min(workers_.size(), linesLeft));
     if (start_ == WorkerStart::always) {
         return std::max(1, most);
@@ -182,7 +187,9 @@ int TesseractReader::workersFor(const ModelKey& model, std::size_t linesLeft, do
                                          .itemsLeft = linesLeft,
                                          .itemSeconds = lineSeconds,
                                          .loadSeconds = loadSeconds,
-                                         .processSeconds = processSeconds()});
+                                         .processSeconds = processSeconds(),
+                                         .loadBytes = loadBytes,
+                                         .residentBytes = residentBytes()});
 }
 
 Result<std::vector<TextCandidate>, RecognitionError> TesseractReader::readLines(
@@ -204,7 +211,8 @@ Result<std::vector<TextCandidate>, RecognitionError> TesseractReader::readLines(
     }
     const double loadSeconds = first.loadSeconds.at(key);
     const double lineSeconds = threadSeconds() - started - (loadedBefore ? 0.0 : loadSeconds);
-    const int workers = workersFor(key, crops.size() - 1, std::max(0.0, lineSeconds), loadSeconds);
+    const int workers = workersFor(key, crops.size() - 1, std::max(0.0, lineSeconds), loadSeconds,
+                                   first.loadBytes.at(key));
 
     // The lines left go to whichever worker is free next; each reading lands at its line's place.
     std::atomic<std::size_t> next{1};

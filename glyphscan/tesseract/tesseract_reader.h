@@ -45,10 +45,13 @@ class TesseractReader final : public PageReader, public LineReader {
   private:
     using Api = std::unique_ptr<tesseract::TessBaseAPI, TessBaseApiCloser>;
     using ModelKey = std::pair<std::string, LanguageCorrection>;
-    // One worker's Tesseract instances, one per model, and the processor time each took to load.
+    // One worker's Tesseract instances, one per model, the processor time each took to load
+    // and the resident memory the process grew by meanwhile (0 where other work loaded beside
+    // it and the growth was not the instance's alone).
     struct Worker {
         std::map<ModelKey, Api> apis;
         std::map<ModelKey, double> loadSeconds;
+        std::map<ModelKey, std::size_t> loadBytes;
     };
 
     // The worker's instance for the request's model, loaded on first use. Standard error is
@@ -60,7 +63,7 @@ class TesseractReader final : public PageReader, public LineReader {
     // How many workers read the lines left after the first, given what reading it and loading
     // the model took.
     int workersFor(const ModelKey& model, std::size_t linesLeft, double lineSeconds,
-                   double loadSeconds) const;
+                   double loadSeconds, std::size_t loadBytes) const;
 
     std::string dataDirectory_;
     WorkerStart start_;

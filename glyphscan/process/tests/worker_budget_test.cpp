@@ -5,7 +5,7 @@
 namespace glyphscan {
 namespace {
 
-TEST(WorkerBudget, LoadsStayWithinATenthOfThePicturesWork) {
+TEST(WorkerBudget, LoadsStayWithinATenthOfThePicturesWorkAndAQuarterOfItsMemory) {
     struct Case {
         const char* name;
         WorkerCosts costs;
@@ -53,6 +53,36 @@ TEST(WorkerBudget, LoadsStayWithinATenthOfThePicturesWork) {
           .loadSeconds = 0.0,
           .processSeconds = 0.1},
          5},
+        {"a large model's copies stay within a quarter of the resident memory",
+         {.helpersReady = 1,
+          .most = 8,
+          .itemsLeft = 60,
+          .itemSeconds = 0.04,
+          .loadSeconds = 0.1,
+          .processSeconds = 0.6,
+          .loadBytes = 200 << 20,
+          .residentBytes = 560 << 20},
+         1},
+        {"a small model's are as many as the processor time affords",
+         {.helpersReady = 1,
+          .most = 8,
+          .itemsLeft = 60,
+          .itemSeconds = 0.04,
+          .loadSeconds = 0.1,
+          .processSeconds = 0.6,
+          .loadBytes = 17 << 20,
+          .residentBytes = 250 << 20},
+         4},
+        {"two copies where the memory holds two",
+         {.helpersReady = 1,
+          .most = 8,
+          .itemsLeft = 60,
+          .itemSeconds = 0.04,
+          .loadSeconds = 0.1,
+          .processSeconds = 0.6,
+          .loadBytes = 40 << 20,
+          .residentBytes = 320 << 20},
+         3},
         {"one worker at most",
          {.helpersReady = 1,
           .most = 1,
