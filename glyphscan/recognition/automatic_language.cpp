@@ -7,6 +7,7 @@
 #include "glyphscan/recognition/picture_crop.h"
 #include "glyphscan/recognition/script_probe.h"
 #include "glyphscan/recognition/unicode_scripts.h"
+#include "glyphscan/recognition/unsure_readings.h"
 
 namespace glyphscan {
 namespace {
@@ -238,7 +239,7 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
         if (std::optional<RecognitionError> failure = finish(best)) {
             return *failure;
         }
-        return std::move(best.observations);
+        return keptWhereNoneIsSure(std::move(best.observations));
     }
     std::optional<Picture> upright;
     std::optional<PictureToRead> turned;
@@ -355,7 +356,7 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
         rereadLinesOfOtherScripts(readFrom.picture, settings, best.observations,
                                   linesFoundUpright(readFrom.lines));
     }
-    return inStoredPicture(std::move(best.observations), best.turn);
+    return inStoredPicture(keptWhereNoneIsSure(std::move(best.observations)), best.turn);
 }
 
 Result<AutomaticLanguageRecognizer::ProbeChoice, RecognitionError>

@@ -181,15 +181,18 @@ Result<LineReading, RecognitionError> LineEngine::readLinesFirst(
         // automatic language reading learns that there was text the model could not read.
         TextCandidate& candidate = read.value()[position];
         std::vector<TextCandidate> candidates;
+        std::optional<TextCandidate> unsure;
         if (candidate.confidence >= lineReaderKeptFrom || photo == PhotoRereading::none) {
             candidates.push_back(std::move(candidate));
         } else {
             reading.doubtful.push_back(position);
+            unsure = std::move(candidate);
         }
         reading.observations.push_back(TextObservation{
             .candidates = std::move(candidates),
             .box = normalizeTopLeftPixelBox(lines[order[position]].bounds, picture.width,
                                             picture.height),
+            .unsure = std::move(unsure),
         });
     }
     return reading;
@@ -212,8 +215,12 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::rereadDoubtfu
         }
         for (std::size_t index = 0; index < reading.doubtful.size(); ++index) {
             TextCandidate& reread = rereadings.value()[index];
+            TextObservation& observation = reading.observations[reading.doubtful[index]];
             if (reread.confidence >= tuning_.photoKeptFrom) {
-                reading.observations[reading.doubtful[index]].candidates = {std::move(reread)};
+                observation.candidates = {std::move(reread)};
+                observation.unsure.reset();
+            } else if (!observation.unsure || reread.confidence > observation.unsure->confidence) {
+                observation.unsure = std::move(reread);
             }
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -40,6 +42,9 @@ struct NormalizedBox {
 struct TextObservation {
     std::vector<TextCandidate> candidates;  // best first; may be empty
     NormalizedBox box;
+    // A line without candidates: the surer recogniser's reading of it, too doubtful to keep
+    // beside sure ones (see keptWhereNoneIsSure).
+    std::optional<TextCandidate> unsure = std::nullopt;
 };
 
 struct RecognitionError {

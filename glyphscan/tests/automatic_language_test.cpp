@@ -182,6 +182,29 @@ TEST(AutomaticLanguage, PictureWithoutTextIsNotDetected) {
     EXPECT_EQ(detector.calls, 0);
 }
 
+// A picture whose every line is in doubt, and that no other model reads, keeps its unsure
+// readings rather than nothing, with language detection automatic or configured.
+TEST(AutomaticLanguage, APictureOfDoubtfulLinesKeepsTheirUnsureReadings) {
+    const TextObservation sign{.candidates = {},
+                               .box = {},
+                               .unsure = TextCandidate{.text = "BAN SOON", .confidence = 0.66f}};
+    for (const LanguageDetection detection :
+         {LanguageDetection::automatic, LanguageDetection::configured}) {
+        FakeReader reader;
+        reader.readings["eng"] = {sign};
+        FakeDetector detector;
+        FakeLanguage language;
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
+        const auto result =
+            recognizer.recognize(kWide, RecognitionSettings{.languageDetection = detection});
+        ASSERT_TRUE(result.hasValue());
+        ASSERT_EQ(result.value().size(), 1u);
+        ASSERT_FALSE(result.value()[0].candidates.empty());
+        EXPECT_EQ(result.value()[0].candidates[0].text, "BAN SOON");
+    }
+}
+
 TEST(AutomaticLanguage, OffMeansTheEnglishReadingWhateverItHolds) {
     FakeReader reader;
     reader.readings["eng"] = {kGarbage};

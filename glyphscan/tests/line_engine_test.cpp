@@ -239,21 +239,30 @@ TEST(LineEngine, UpsideDownLinesAreReadTurnedOverAndInTheirOwnOrder) {
     EXPECT_DOUBLE_EQ(outcome.value()[0].box.y, 0.14);
 }
 
+// A line left out keeps the surer of its two readings as its unsure one.
 TEST(LineEngine, LeavesOutLinesNeitherRecogniserReadsWell) {
     Engine setup;
     setup.detector.lines = {boxLine(10, 10, 300, 40), boxLine(10, 100, 300, 130),
-                            boxLine(10, 200, 300, 230)};
+                            boxLine(10, 200, 300, 230), boxLine(10, 300, 300, 330)};
     setup.detector.lines[1].bounds.left = 11;
     setup.detector.lines[2].bounds.left = 12;
+    setup.detector.lines[3].bounds.left = 13;
     setup.reader.lineReadings = {{10, {"kept by the line reader", 0.80f}},
                                  {11, {"texture", 0.79f}},
-                                 {12, {"nearly", 0.30f}}};
-    setup.photo.readings = {{11, {"#%", 0.74f}}, {12, {"kept by the photo reader", 0.75f}}};
+                                 {12, {"nearly", 0.30f}},
+                                 {13, {"8AN 5O0N", 0.20f}}};
+    setup.photo.readings = {
+        {11, {"#%", 0.74f}}, {12, {"kept by the photo reader", 0.75f}}, {13, {"BAN SOON", 0.66f}}};
     const auto outcome = setup.engine.recognize(colourfulPicture(), RecognitionSettings{});
     ASSERT_TRUE(outcome.hasValue());
     EXPECT_EQ(texts(outcome.value()),
               (std::vector<std::string>{"kept by the line reader", "(unread)",
-                                        "kept by the photo reader"}));
+                                        "kept by the photo reader", "(unread)"}));
+    std::vector<std::string> unsure;
+    for (const TextObservation& observation : outcome.value()) {
+        unsure.push_back(observation.unsure ? observation.unsure->text : "-");
+    }
+    EXPECT_EQ(unsure, (std::vector<std::string>{"-", "texture", "-", "BAN SOON"}));
 }
 
 // Where the line reader's reading of a line is doubtful enough to ask the photo reader: below 0.80
