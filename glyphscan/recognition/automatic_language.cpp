@@ -262,8 +262,8 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
     // (readInItsLanguage) without the orientation and script detections, which would only
     // name the Latin script. Lines the engine turned over may lie on a page stored upside
     // down, which the detections turn whole.
-    const bool latinLanguage =
-        !stands && !*standing && linesFoundUpright(stored.lines) && inOtherLatinLanguage(best);
+    const bool latinLanguage = !stands && !*standing && linesFoundUpright(stored.lines) &&
+                               otherLatinLanguageModel(best).has_value();
     if ((!stands || *standing) && !latinLanguage) {
         // The orientation from the picture as stored and from its lines, enlarged; the script
         // from its lines.
@@ -634,15 +634,18 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
     return ProbeChoice{.model = best, .confidence = confidence};
 }
 
-bool AutomaticLanguageRecognizer::inOtherLatinLanguage(const Reading& english) {
+std::optional<ReadingModel> AutomaticLanguageRecognizer::otherLatinLanguageModel(
+    const Reading& english) {
     const std::optional<IdentifiedLanguage> language =
         languageIdentifier_.identify(joinedCandidate(english.observations).text);
     if (!language || !language->reliable) {
-        return false;
+        return std::nullopt;
     }
-    const std::optional<ReadingModel> model =
-        installedModelForLanguage(language->code, installedModels_);
-    return model && model->name != kBaseModel && scriptOfModel(model->name) == "Latin";
+    std::optional<ReadingModel> model = installedModelForLanguage(language->code, installedModels_);
+    if (!model || model->name == kBaseModel || scriptOfModel(model->name) != "Latin") {
+        return std::nullopt;
+    }
+    return model;
 }
 
 ReadingModel AutomaticLanguageRecognizer::latinLanguageModel(const Reading& english,
@@ -650,15 +653,7 @@ ReadingModel AutomaticLanguageRecognizer::latinLanguageModel(const Reading& engl
     if (english.model != kBaseModel) {
         return chosen;
     }
-    const std::optional<IdentifiedLanguage> language =
-        languageIdentifier_.identify(joinedCandidate(english.observations).text);
-    if (!language || !language->reliable) {
-        return chosen;
-    }
-    const std::optional<ReadingModel> model =
-        installedModelForLanguage(language->code, installedModels_);
-    return model && model->name != kBaseModel && scriptOfModel(model->name) == "Latin" ? *model
-                                                                                       : chosen;
+    return otherLatinLanguageModel(english).value_or(chosen);
 }
 
 Result<AutomaticLanguageRecognizer::Reading, RecognitionError>

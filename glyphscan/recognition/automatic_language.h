@@ -129,9 +129,9 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     Result<ProbeChoice, RecognitionError> scriptModelOnProbe(
         const std::optional<Picture>& probe, const std::optional<OrientationAndScript>& script,
         const RecognitionSettings& settings, Reading& english);
-    // Whether the English reading, as far as it is read, is surely in a Latin language other
-    // than English whose model is installed.
-    bool inOtherLatinLanguage(const Reading& english);
+    // The installed model of the Latin language other than English that the English reading,
+    // as far as it is read, is surely in.
+    std::optional<ReadingModel> otherLatinLanguageModel(const Reading& english);
     // The model of the Latin language the English reading's text is in, where the language
     // identifier is sure of one and it is installed: its data holds the language's letters and
     // words, and loads in a fraction of the Latin model's time and memory. `chosen` otherwise,

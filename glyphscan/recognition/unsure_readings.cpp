@@ -6,9 +6,9 @@
 namespace glyphscan {
 
 std::vector<TextObservation> keptWhereNoneIsSure(std::vector<TextObservation> observations) {
-    const bool anySure =
-        std::any_of(observations.begin(), observations.end(),
-                    [](const TextObservation& observation) { return !observation.candidates.empty(); });
+    const bool anySure = std::any_of(
+        observations.begin(), observations.end(),
+        [](const TextObservation& observation) { return !observation.candidates.empty(); });
     if (anySure) {
         return observations;
     }

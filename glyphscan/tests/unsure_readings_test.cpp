@@ -49,8 +49,7 @@ TEST(UnsureReadings, KeptFromEvenOddsOnlyWhereNoLineIsSure) {
         {"no lines", {}, {}},
     };
     for (const Case& example : cases) {
-        EXPECT_EQ(texts(keptWhereNoneIsSure(example.observations)), example.texts)
-            << example.name;
+        EXPECT_EQ(texts(keptWhereNoneIsSure(example.observations)), example.texts) << example.name;
     }
 }
 
