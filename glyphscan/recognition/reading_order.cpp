@@ -9,14 +9,20 @@
 namespace glyphscan {
 namespace {
 
+// Twice the line's middle, across the lines.
 double middle(const UprightBox& box) {
     return box.top + box.bottom;
 }
 
+// Two lines share a row where each one's middle lies within the other's height: they stand on
+// one line of text, as the cells of a table's row or a terminal listing's do, whatever their
+// sizes. Lines that only overlap, a small one beside a tall one but off its middle (a sign's
+// tagline beside its name, a price beside a heading), read one after the other from the top.
 bool shareARow(const UprightBox& first, const UprightBox& second) {
-    const double overlap = std::min(first.bottom, second.bottom) - std::max(first.top, second.top);
-    const double smallerHeight = std::min(first.bottom - first.top, second.bottom - second.top);
-    return overlap * 2 > smallerHeight;
+    const auto within = [](const UprightBox& line, const UprightBox& other) {
+        return middle(line) > 2 * other.top && middle(line) < 2 * other.bottom;
+    };
+    return within(first, second) && within(second, first);
 }
 
 void appendRows(const std::vector<UprightBox>& boxes, std::vector<std::size_t> members,

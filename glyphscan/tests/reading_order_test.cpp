@@ -163,11 +163,31 @@ TEST(ReadingOrder, RowsTopToBottomAndLinesLeftToRight) {
     EXPECT_TRUE(readingOrder({}, 500, 300).empty());
 }
 
-TEST(ReadingOrder, MoreThanHalfTheSmallerThicknessMakesARow) {
-    const std::vector<DetectedLine> half = {boxLine(100, 0, 200, 20), boxLine(0, 10, 50, 50)};
-    EXPECT_EQ(readingOrder(half, 300, 100), (std::vector<std::size_t>{0, 1}));
-    const std::vector<DetectedLine> more = {boxLine(100, 0, 200, 20), boxLine(0, 9, 50, 49)};
-    EXPECT_EQ(readingOrder(more, 300, 100), (std::vector<std::size_t>{1, 0}));
+// Two lines make a row where each one's middle lies within the other's height: then the left
+// one reads first, else the higher one. The right one is listed first, and is the higher.
+TEST(ReadingOrder, LinesShareARowWhereEachOnesMiddleIsWithinTheOther) {
+    struct Case {
+        const char* name;
+        std::vector<DetectedLine> lines;
+        std::vector<std::size_t> order;
+    };
+    const std::vector<std::size_t> row = {1, 0};
+    const std::vector<std::size_t> topFirst = {0, 1};
+    const std::vector<Case> cases = {
+        {"the same height, a little lower", {boxLine(100, 0, 200, 20), boxLine(0, 9, 50, 29)}, row},
+        {"the same height, half of it lower",
+         {boxLine(100, 0, 200, 20), boxLine(0, 10, 50, 30)},
+         topFirst},
+        {"a small line on a tall one's middle",
+         {boxLine(100, 20, 200, 30), boxLine(0, 2, 50, 52)},
+         row},
+        {"a small line within a tall one's height but off its middle",
+         {boxLine(100, 2, 200, 14), boxLine(0, 0, 50, 50)},
+         topFirst},
+    };
+    for (const Case& example : cases) {
+        EXPECT_EQ(readingOrder(example.lines, 300, 100), example.order) << example.name;
+    }
 }
 
 TEST(TextTilt, LinesStandingOnEndShareTheGridOfLinesAcross) {
