@@ -209,6 +209,30 @@ bool losesText(const ReadingModel& model, const ReadingSummary& page, std::strin
            page.characters < lines.characters - lines.characters / lines.readLines;
 }
 
+// Whether a whole-page reading leaves out a line that `lines`, the same model's reading of the
+// detected lines, read surely: no box of the page's holds that line's middle. Tesseract's page
+// layout drops short lines beside long ones (a dialog's two-letter labels), which a count of
+// characters does not show.
+bool leavesOutALine(const std::vector<TextObservation>& page,
+                    const std::vector<TextObservation>& lines) {
+    const auto holdsText = [](const TextObservation& observation) {
+        return !observation.candidates.empty() &&
+               observation.candidates.front().text.find_first_not_of(" \t\n\r") !=
+                   std::string::npos;
+    };
+    return std::any_of(lines.begin(), lines.end(), [&](const TextObservation& line) {
+        if (!holdsText(line) || line.candidates.front().confidence < kSureLineReading) {
+            return false;
+        }
+        const double x = line.box.x + line.box.width / 2;
+        const double y = line.box.y + line.box.height / 2;
+        return std::none_of(page.begin(), page.end(), [&](const TextObservation& read) {
+            return holdsText(read) && x >= read.box.x && x <= read.box.x + read.box.width &&
+                   y >= read.box.y && y <= read.box.y + read.box.height;
+        });
+    });
+}
+
 // Around a doubtful line the crop keeps a quarter of the line's height on every side.
 constexpr double kLineMargin = 0.25;
 // A line's reading by another script's model replaces the English one only when it is sure
@@ -714,7 +738,9 @@ AutomaticLanguageRecognizer::readAgain(PictureToRead& upright, const Recognition
             }
         }
         if (settled || (readsBetter(reading.summary, best.summary) &&
-                        !losesText(model, reading.summary, best.model, best.summary))) {
+                        !losesText(model, reading.summary, best.model, best.summary) &&
+                        !(model.wholePage && model.name == best.model &&
+                          leavesOutALine(reading.observations, best.observations)))) {
             best = std::move(reading);
         }
         if (settled) {
@@ -764,7 +790,9 @@ AutomaticLanguageRecognizer::readInItsLanguage(PictureToRead& target,
         if (summary.characters > 0 &&
             ((readsBetter(summary, inLanguage ? inLanguage->summary : best.summary) &&
               !(inLanguage &&
-                losesText(reading, summary, inLanguage->model, inLanguage->summary))) ||
+                (losesText(reading, summary, inLanguage->model, inLanguage->summary) ||
+                 (reading.wholePage && reading.name == inLanguage->model &&
+                  leavesOutALine(again.value(), inLanguage->observations))))) ||
              (!inLanguage && stillTheLanguage))) {
             inLanguage = Reading{.observations = std::move(again.value()),
                                  .summary = summary,

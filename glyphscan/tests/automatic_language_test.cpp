@@ -1196,12 +1196,21 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
 // The whole page read by the language's model keeps accents the line crops cut off; on a
 // photographed page it loses whole lines, and then the reading of the lines stays.
 TEST(AutomaticLanguage, AWholePageReadingThatLosesALineLeavesTheLinesReading) {
+    // The lines one under the other, each where both readings find it.
+    const auto placed = [](TextObservation observation, double y) {
+        observation.box.y = y;
+        return observation;
+    };
     const TextObservation kSpanishAsEnglish = line("El nino anadio azucar", 0.93f, 4, 3, 3);
-    const TextObservation kFirst = line("El nino anadio azucar al cafe", 0.85f, 6, 6, 5);
-    const TextObservation kSecond = line("y los ninos aprendieron a nadar", 0.85f, 6, 6, 5);
-    const TextObservation kFirstAccented = line("El niño añadió azúcar al café", 0.95f, 6, 6, 6);
-    const TextObservation kSecondAccented = line("y los niños aprendieron a nadar", 0.95f, 6, 6, 6);
-    const TextObservation kThird = line("en la bahia del pueblo", 0.85f, 5, 5, 4);
+    const TextObservation kFirst =
+        placed(line("El nino anadio azucar al cafe", 0.85f, 6, 6, 5), 0.8);
+    const TextObservation kSecond =
+        placed(line("y los ninos aprendieron a nadar", 0.85f, 6, 6, 5), 0.6);
+    const TextObservation kFirstAccented =
+        placed(line("El niño añadió azúcar al café", 0.95f, 6, 6, 6), 0.8);
+    const TextObservation kSecondAccented =
+        placed(line("y los niños aprendieron a nadar", 0.95f, 6, 6, 6), 0.6);
+    const TextObservation kThird = placed(line("en la bahia del pueblo", 0.85f, 5, 5, 4), 0.4);
     struct Case {
         const char* name;
         std::vector<TextObservation> page;
@@ -1214,6 +1223,15 @@ TEST(AutomaticLanguage, AWholePageReadingThatLosesALineLeavesTheLinesReading) {
           "en la bahia del pueblo"}},
         {"the page without its last two lines, surer still",
          {kFirstAccented},
+         {"El nino anadio azucar al cafe", "y los ninos aprendieron a nadar",
+          "en la bahia del pueblo"}},
+        {"the page without a shorter line the lines read surely, the text it lost under a "
+         "line's mean",
+         {kFirstAccented, kSecondAccented},
+         {"El nino anadio azucar al cafe", "y los ninos aprendieron a nadar",
+          "en la bahia del pueblo"}},
+        {"a line of the page with no text holds none",
+         {kFirstAccented, kSecondAccented, placed(line(" ", 0.95f, 0, 0, 0), 0.4)},
          {"El nino anadio azucar al cafe", "y los ninos aprendieron a nadar",
           "en la bahia del pueblo"}},
     };
