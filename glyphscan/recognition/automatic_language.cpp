@@ -348,6 +348,38 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
                     sample = &storedSample;
                     choice = std::move(storedChoice);
                 }
+            } else if (turn == QuarterTurn::none && asStored && storedProbe &&
+                       choice.value().confidence && *choice.value().confidence < kSureOnProbe) {
+                // Every model reads the probe of the lines as stored unsurely, and neither
+                // detection found the picture upside down: the probe is turned over, and where
+                // the detection names its script surely and that script's model reads it surely,
+                // the picture is read turned over (a photographed Ukrainian page stored upside
+                // down, whose probe both detections take for upright). Not for the scripts the
+                // direction classifier knows where it found the lines upright, as above; only
+                // the named script's models are compared, so that a picture no model reads costs
+                // one detection and a reading or two more.
+                const Picture turnedOverProbe = turnPicture(*storedProbe, QuarterTurn::half);
+                const std::optional<OrientationAndScript> turnedScript =
+                    detector_.detect(turnedOverProbe);
+                std::vector<ReadingModel> candidates;
+                if (turnedScript && turnedScript->scriptConfidence >= kTrustedScript &&
+                    !(linesFoundUpright(stored.lines) && classifierKnows(turnedScript->script))) {
+                    candidates = scriptCandidates(turnedScript->script, installedModels_);
+                }
+                if (!candidates.empty()) {
+                    ProbeChoice turnedChoice = bestOnProbe(
+                        turnedOverProbe, settings, std::move(candidates), false, Widening::none);
+                    if (turnedChoice.model && turnedChoice.confidence &&
+                        *turnedChoice.confidence >= kSureOnProbe) {
+                        turn = QuarterTurn::half;
+                        upright = turnPicture(picture, turn);
+                        turned.emplace(withLines(*upright, settings));
+                        toRead = &*turned;
+                        turnedSample = probeLinesOf(*toRead);
+                        sample = &turnedSample;
+                        choice = std::move(turnedChoice);
+                    }
+                }
             }
             std::optional<ReadingModel> scriptModel = choice.value().model;
             if (scriptModel && scriptOfModel(scriptModel->name) == "Han") {
@@ -556,7 +588,7 @@ ReadingModel AutomaticLanguageRecognizer::hanVariant(const std::vector<Picture>&
 
 AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProbe(
     const Picture& probe, const RecognitionSettings& settings, std::vector<ReadingModel> candidates,
-    bool latinInDoubt) {
+    bool latinInDoubt, Widening widening) {
     const ReadingModel base = readingModel(kBaseModel);
     // The base model's reading of the probe, read once.
     std::optional<Result<std::vector<TextObservation>, RecognitionError>> byBase;
@@ -580,7 +612,7 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
     }
     std::optional<ReadingModel> best;
     ReadingSummary bestSummary;
-    bool widened = candidates.size() > 1;
+    bool widened = candidates.size() > 1 || widening == Widening::none;
     for (std::size_t index = 0; index < candidates.size(); ++index) {
         // The first model that reads the probe surely ends the comparison: each further one
         // costs a model load and a reading, and a model of another script reads a probe less

@@ -109,21 +109,24 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     // recogniser knows the forms of both. Its reading of the sample, where the language
     // identifier is sure that it is "zh" or "zh-Hant", names the model; `chosen` otherwise.
     ReadingModel hanVariant(const std::vector<Picture>& sample, const ReadingModel& chosen);
-    // Of the candidates, the one that reads the probe as a page with the highest
-    // length-weighted confidence; a single candidate of a script other than Latin that reads it
-    // with a confidence under 0.7, not clearly less surely than the base model, is compared
-    // with every installed script model. A single Latin candidate is taken as it is, or, when
-    // `latinInDoubt` and the base model reads the probe under 0.7, gives way to a model of an
-    // alphabet that looks like Latin (Cyrillic, Greek) that reads it at 0.7 or more. No model
-    // when none reads it.
     // A model chosen on a probe, and how surely it was read there.
     struct ProbeChoice {
         std::optional<ReadingModel> model;
         // The surest reading of the probe made; std::nullopt when the choice read none.
         std::optional<double> confidence;
     };
+    // Whether candidates that all read a probe unsurely have other models compared with them.
+    enum class Widening { whenUnsure, none };
+    // Of the candidates, the one that reads the probe as a page with the highest
+    // length-weighted confidence; a single candidate of a script other than Latin that reads it
+    // with a confidence under 0.7, not clearly less surely than the base model, is compared
+    // with every installed script model (unless `widening` is none). A single Latin candidate
+    // is taken as it is, or, when `latinInDoubt` and the base model reads the probe under 0.7,
+    // gives way to a model of an alphabet that looks like Latin (Cyrillic, Greek) that reads it
+    // at 0.7 or more. No model when none reads it.
     ProbeChoice bestOnProbe(const Picture& probe, const RecognitionSettings& settings,
-                            std::vector<ReadingModel> candidates, bool latinInDoubt);
+                            std::vector<ReadingModel> candidates, bool latinInDoubt,
+                            Widening widening = Widening::whenUnsure);
     // The script model to read a picture with, chosen on the probe of its lines (if it could
     // be made) from the script detected on it; `english` is finished where it counts.
     Result<ProbeChoice, RecognitionError> scriptModelOnProbe(

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -906,6 +907,79 @@ TEST(AutomaticLanguage, ATurnThatNoModelReadsIsCheckedOnTheLinesAsStored) {
     ASSERT_FALSE(result.value().empty());
     ASSERT_FALSE(result.value().at(0).candidates.empty());
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, "Зимой в деревне");
+}
+
+// Where every model reads the probe of the lines as stored unsurely and neither detection
+// finds the picture upside down, the probe turned over is detected and read by its script's
+// models: where one reads it surely, the picture is read turned over.
+TEST(AutomaticLanguage, AProbeNoModelReadsIsReadTurnedOver) {
+    // Russian stored upside down: a dark corner at the bottom right, which turned over lies
+    // where the probe puts the line's own top left.
+    Picture stored = kWide;
+    for (int row = stored.height - 4; row < stored.height; ++row) {
+        for (int column = stored.width - 4; column < stored.width; ++column) {
+            stored.pixels[static_cast<std::size_t>(row * stored.width + column)] = 0;
+        }
+    }
+    const auto uprightAt = [](const Picture& picture, int corner) {
+        return picture.pixels[static_cast<std::size_t>(corner * picture.width + corner)] < 128;
+    };
+    const auto cornerOf = [](const Picture& picture) {
+        return picture.height == kProbeLineHeight * 2 ? kProbeLineHeight / 2 : 0;
+    };
+    struct CornerAware final : FakeRecognizer {
+        std::function<bool(const Picture&)> upright;
+        Result<std::vector<TextObservation>, RecognitionError> answer(const Picture& picture,
+                                                                      const std::string& model,
+                                                                      const std::string&) override {
+            if (model == kBaseModel) {
+                return std::vector<TextObservation>{TextObservation{}};
+            }
+            return std::vector<TextObservation>{model == "Cyrillic" && upright(picture)
+                                                    ? line("Зимой в деревне", 0.95f, 3, 3, 3)
+                                                    : line("ввв", 0.30f, 1, 0, 0)};
+        }
+    } reader;
+    reader.upright = [&](const Picture& picture) { return uprightAt(picture, cornerOf(picture)); };
+    // Both detections take the picture for upright, unsurely; only an upright probe has its
+    // script named.
+    struct CornerDetector final : OrientationScriptDetector {
+        std::function<bool(const Picture&)> upright;
+        std::optional<OrientationAndScript> detect(const Picture& picture) override {
+            const bool probe = picture.height == kProbeLineHeight * 2;
+            return OrientationAndScript{
+                .uprightTurnDegrees = 0,
+                .script = probe && upright(picture) ? "Cyrillic" : "Devanagari",
+                .orientationConfidence = 0.2f,
+                .scriptConfidence = probe && upright(picture) ? 0.83f : 0.0f};
+        }
+    };
+    struct Case {
+        const char* name;
+        std::set<std::string> installed;
+        std::string kept;
+    };
+    const std::vector<Case> cases = {
+        {"the script's model installed", kInstalled, "Зимой в деревне"},
+        {"without it the probe turned over tells nothing", {"eng", "osd", "Latin", "HanS"}, ""},
+    };
+    for (const Case& example : cases) {
+        CornerDetector detector;
+        detector.upright = reader.upright;
+        FakeLanguage language;
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language,
+                                               example.installed);
+        const auto result = recognizer.recognize(stored, kAutomatic);
+        ASSERT_TRUE(result.hasValue()) << example.name;
+        std::string kept;
+        for (const TextObservation& observation : result.value()) {
+            if (!observation.candidates.empty() && observation.candidates[0].text != "ввв") {
+                kept = observation.candidates[0].text;
+            }
+        }
+        EXPECT_EQ(kept, example.kept) << example.name;
+    }
 }
 
 // The script comes from the probe of the picture's lines; the language from the words of the
