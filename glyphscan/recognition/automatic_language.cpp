@@ -351,13 +351,14 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
             } else if (turn == QuarterTurn::none && asStored && storedProbe &&
                        choice.value().confidence && *choice.value().confidence < kSureOnProbe) {
                 // Every model reads the probe of the lines as stored unsurely, and neither
-                // detection found the picture upside down: the probe is turned over, and where
-                // the detection names its script surely and that script's model reads it surely,
-                // the picture is read turned over (a photographed Ukrainian page stored upside
-                // down, whose probe both detections take for upright). Not for the scripts the
-                // direction classifier knows where it found the lines upright, as above; only
-                // the named script's models are compared, so that a picture no model reads costs
-                // one detection and a reading or two more.
+                // detection found the picture upside down: the probe is turned over, and where a
+                // model reads it surely, the picture is read turned over (a photographed
+                // Ukrainian page stored upside down, whose probe both detections take for
+                // upright). The models compared: those of the script the detection names on the
+                // turned probe surely, not the scripts the direction classifier knows where it
+                // found the lines upright, as above; else, where the classifier and the
+                // recogniser disagreed on the lines' turn, those of every script neither knows.
+                // A picture no model reads costs one detection, and a reading or two more.
                 const Picture turnedOverProbe = turnPicture(*storedProbe, QuarterTurn::half);
                 const std::optional<OrientationAndScript> turnedScript =
                     detector_.detect(turnedOverProbe);
@@ -365,6 +366,15 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
                 if (turnedScript && turnedScript->scriptConfidence >= kTrustedScript &&
                     !(linesFoundUpright(stored.lines) && classifierKnows(turnedScript->script))) {
                     candidates = scriptCandidates(turnedScript->script, installedModels_);
+                } else if (stored.lines.hasValue() && stored.lines.value().turnsDoubted) {
+                    // The direction classifier found lines upside down that the recogniser read
+                    // no better turned over: of a script neither knows, every such script's
+                    // model is compared.
+                    for (ReadingModel& model : scriptCandidates("", installedModels_)) {
+                        if (!classifierKnows(scriptOfModel(model.name))) {
+                            candidates.push_back(std::move(model));
+                        }
+                    }
                 }
                 if (!candidates.empty()) {
                     ProbeChoice turnedChoice = bestOnProbe(

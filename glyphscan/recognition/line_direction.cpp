@@ -48,9 +48,11 @@ std::vector<bool> turnedOver(const std::vector<float>& upsideDown,
     return turned;
 }
 
-Result<std::vector<DetectedLine>, RecognitionError> uprightLines(
-    const Picture& picture, const std::vector<DetectedLine>& lines, LineDetector& detector,
-    LineDirectionClassifier& classifier, PhotoLineReader& recognizer) {
+Result<UprightLines, RecognitionError> uprightLines(const Picture& picture,
+                                                    const std::vector<DetectedLine>& lines,
+                                                    LineDetector& detector,
+                                                    LineDirectionClassifier& classifier,
+                                                    PhotoLineReader& recognizer) {
     std::vector<DetectedLine> upright;
     std::vector<double> lengths;
     upright.reserve(lines.size());
@@ -108,11 +110,12 @@ Result<std::vector<DetectedLine>, RecognitionError> uprightLines(
     const bool anyTurns = std::find(across.begin(), across.end(), true) != across.end() ||
                           std::find(onEnd.begin(), onEnd.end(), true) != onEnd.end();
     if (!anyTurns) {
-        return upright;
+        return UprightLines{.lines = std::move(upright)};
     }
     if (const auto failed = classify(sampled, lines.size())) {
         return *failed;
     }
+    bool turnsDoubted = false;
     for (const bool standing : {false, true}) {
         const std::vector<bool> turned = groupTurns(standing, members);
         // The longest lines to be turned over, read both ways by the recogniser: where it reads
@@ -148,6 +151,7 @@ Result<std::vector<DetectedLine>, RecognitionError> uprightLines(
             turnedOverConfidence += readings.value()[index + 1].confidence;
         }
         if (turnedOverConfidence <= asFound) {
+            turnsDoubted = true;
             continue;
         }
         for (std::size_t member = 0; member < members.size(); ++member) {
@@ -156,7 +160,7 @@ Result<std::vector<DetectedLine>, RecognitionError> uprightLines(
             }
         }
     }
-    return upright;
+    return UprightLines{.lines = std::move(upright), .turnsDoubted = turnsDoubted};
 }
 
 }  // namespace glyphscan

@@ -29,9 +29,17 @@ std::vector<bool> turnedOver(const std::vector<float>& upsideDown,
 // more confidently turned over than as found. The kClassifiedFirst longest lines are classified
 // first; where none of them turns, the rest are not classified. Boxes stay in the picture's
 // frame.
-Result<std::vector<DetectedLine>, RecognitionError> uprightLines(
-    const Picture& picture, const std::vector<DetectedLine>& lines, LineDetector& detector,
-    LineDirectionClassifier& classifier, PhotoLineReader& recognizer);
+struct UprightLines {
+    std::vector<DetectedLine> lines;
+    // Whether the classifier found lines upside down that the recogniser read no better
+    // turned over, so that they were left as found.
+    bool turnsDoubted = false;
+};
+Result<UprightLines, RecognitionError> uprightLines(const Picture& picture,
+                                                    const std::vector<DetectedLine>& lines,
+                                                    LineDetector& detector,
+                                                    LineDirectionClassifier& classifier,
+                                                    PhotoLineReader& recognizer);
 constexpr std::size_t kCheckedLines = 6;
 constexpr std::size_t kClassifiedFirst = 16;
 

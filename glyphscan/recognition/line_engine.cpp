@@ -92,6 +92,7 @@ Result<PictureLines, RecognitionError> LineEngine::detect(const Picture& picture
     };
     const ReadingPath path = tuning_.forcedPath.value_or(choosePath(signals));
     std::vector<DetectedLine> asDetected;
+    bool turnsDoubted = false;
     if (path == ReadingPath::lines) {
         // Lines standing on end or upside down are turned upright once, for every model.
         auto upright = uprightLines(picture, lines, stages_.detector, stages_.directionClassifier,
@@ -99,15 +100,17 @@ Result<PictureLines, RecognitionError> LineEngine::detect(const Picture& picture
         if (!upright.hasValue()) {
             return upright.error();
         }
-        if (anyTurned(lines, upright.value())) {
+        if (anyTurned(lines, upright.value().lines)) {
             asDetected = std::move(lines);
         }
-        lines = std::move(upright.value());
+        lines = std::move(upright.value().lines);
+        turnsDoubted = upright.value().turnsDoubted;
     }
     return PictureLines{.lines = std::move(lines),
                         .signals = signals,
                         .path = path,
-                        .asDetected = std::move(asDetected)};
+                        .asDetected = std::move(asDetected),
+                        .turnsDoubted = turnsDoubted};
 }
 
 Result<std::vector<TextObservation>, RecognitionError> LineEngine::readPage(

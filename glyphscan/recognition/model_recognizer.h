@@ -22,6 +22,9 @@ struct PictureLines {
     // Latin and Chinese text: a model of another script reads both (see
     // AutomaticLanguageRecognizer::read).
     std::vector<DetectedLine> asDetected;
+    // Whether the classifier found lines upside down that the recogniser, which knows Latin
+    // and Chinese letters, read no better turned over (see uprightLines).
+    bool turnsDoubted = false;
 };
 
 // A line model's reading of a picture's lines, in reading order, before the photo recogniser

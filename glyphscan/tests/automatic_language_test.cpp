@@ -50,7 +50,8 @@ struct Call {
 class FakeRecognizer : public ModelRecognizer {
   public:
     ReadingPath path = ReadingPath::lines;
-    bool linesTurned = false;                   // whether the line engine turned the line
+    bool linesTurned = false;   // whether the line engine turned the line
+    bool turnsDoubted = false;  // whether its classifier and recogniser disagreed on a turn
     std::vector<std::pair<int, int>> detected;  // the sizes of the pictures detected, in order
     std::optional<std::pair<int, int>> undetectable;  // the size whose detection fails
 
@@ -65,7 +66,8 @@ class FakeRecognizer : public ModelRecognizer {
                             .signals = {},
                             .path = path,
                             .asDetected = linesTurned ? std::vector<DetectedLine>{line}
-                                                      : std::vector<DetectedLine>{}};
+                                                      : std::vector<DetectedLine>{},
+                            .turnsDoubted = turnsDoubted};
     }
     Result<std::vector<TextObservation>, RecognitionError> readLines(
         const Picture& picture, const PictureLines& lines, const RecognitionSettings&,
@@ -945,8 +947,9 @@ TEST(AutomaticLanguage, AProbeNoModelReadsIsReadTurnedOver) {
     // script named.
     struct CornerDetector final : OrientationScriptDetector {
         std::function<bool(const Picture&)> upright;
+        bool namesScript = true;
         std::optional<OrientationAndScript> detect(const Picture& picture) override {
-            const bool probe = picture.height == kProbeLineHeight * 2;
+            const bool probe = namesScript && picture.height == kProbeLineHeight * 2;
             return OrientationAndScript{
                 .uprightTurnDegrees = 0,
                 .script = probe && upright(picture) ? "Cyrillic" : "Devanagari",
@@ -957,15 +960,23 @@ TEST(AutomaticLanguage, AProbeNoModelReadsIsReadTurnedOver) {
     struct Case {
         const char* name;
         std::set<std::string> installed;
+        bool namesScript;
+        bool turnsDoubted;
         std::string kept;
     };
+    const std::set<std::string> withoutCyrillic = {"eng", "osd", "Latin", "HanS"};
     const std::vector<Case> cases = {
-        {"the script's model installed", kInstalled, "Зимой в деревне"},
-        {"without it the probe turned over tells nothing", {"eng", "osd", "Latin", "HanS"}, ""},
+        {"the script named on the probe turned over", kInstalled, true, false, "Зимой в деревне"},
+        {"without its model the probe turned over tells nothing", withoutCyrillic, true, false, ""},
+        {"no script named, the line engine's turns in doubt: the scripts neither knows", kInstalled,
+         false, true, "Зимой в деревне"},
+        {"no script named, no turn in doubt", kInstalled, false, false, ""},
     };
     for (const Case& example : cases) {
         CornerDetector detector;
         detector.upright = reader.upright;
+        detector.namesScript = example.namesScript;
+        reader.turnsDoubted = example.turnsDoubted;
         FakeLanguage language;
         FakePhoto photo;
         AutomaticLanguageRecognizer recognizer(reader, detector, photo, language,

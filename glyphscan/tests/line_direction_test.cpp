@@ -102,19 +102,22 @@ TEST(UprightLines, StandingLinesTurnAQuarterAndUpsideDownOnesHalf) {
     ASSERT_TRUE(upright.hasValue());
     const std::vector<int> firstCorners = {0, 2, 1, 3};
     for (std::size_t index = 0; index < lines.size(); ++index) {
-        const PixelPoint& start = upright.value()[index].corners[0];
+        const PixelPoint& start = upright.value().lines[index].corners[0];
         const PixelPoint& expected = lines[index].corners[firstCorners[index]];
         EXPECT_EQ(start.x, expected.x) << index;
         EXPECT_EQ(start.y, expected.y) << index;
-        EXPECT_EQ(upright.value()[index].bounds.top, lines[index].bounds.top) << index;
+        EXPECT_EQ(upright.value().lines[index].bounds.top, lines[index].bounds.top) << index;
     }
-    // Where the recogniser reads no better turned over, the classifier's guesses stand down.
+    EXPECT_FALSE(upright.value().turnsDoubted);
+    // Where the recogniser reads no better turned over, the classifier's guesses stand down,
+    // and the turns are said to be in doubt.
     recognizer.turnedOverReadsBetter = false;
     const auto unturned = uprightLines(Picture{}, lines, detector, classifier, recognizer);
     ASSERT_TRUE(unturned.hasValue());
+    EXPECT_TRUE(unturned.value().turnsDoubted);
     const std::vector<int> quarterOnly = {0, 0, 1, 1};
     for (std::size_t index = 0; index < lines.size(); ++index) {
-        const PixelPoint& start = unturned.value()[index].corners[0];
+        const PixelPoint& start = unturned.value().lines[index].corners[0];
         EXPECT_EQ(start.x, lines[index].corners[quarterOnly[index]].x) << index;
         EXPECT_EQ(start.y, lines[index].corners[quarterOnly[index]].y) << index;
     }
@@ -146,8 +149,8 @@ TEST(UprightLines, TheRestAreClassifiedOnlyWhereTheLongestLinesTurn) {
     ASSERT_TRUE(upright.hasValue());
     EXPECT_EQ(classifier.asked,
               (std::vector<std::size_t>{kClassifiedFirst, 20 - kClassifiedFirst}));
-    EXPECT_EQ(upright.value()[19].corners[0].x, lines[19].corners[2].x);
-    EXPECT_EQ(upright.value()[0].corners[0].x, lines[0].corners[0].x);
+    EXPECT_EQ(upright.value().lines[19].corners[0].x, lines[19].corners[2].x);
+    EXPECT_EQ(upright.value().lines[0].corners[0].x, lines[0].corners[0].x);
 }
 
 }  // namespace
