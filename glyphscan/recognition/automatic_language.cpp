@@ -351,44 +351,18 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
             } else if (turn == QuarterTurn::none && asStored && storedProbe &&
                        choice.value().confidence && *choice.value().confidence < kSureOnProbe) {
                 // Every model reads the probe of the lines as stored unsurely, and neither
-                // detection found the picture upside down: the probe is turned over, and where a
-                // model reads it surely, the picture is read turned over (a photographed
-                // Ukrainian page stored upside down, whose probe both detections take for
-                // upright). The models compared: those of the script the detection names on the
-                // turned probe surely, not the scripts the direction classifier knows where it
-                // found the lines upright, as above; else, where the classifier and the
-                // recogniser disagreed on the lines' turn, those of every script neither knows.
-                // A picture no model reads costs one detection, and a reading or two more.
-                const Picture turnedOverProbe = turnPicture(*storedProbe, QuarterTurn::half);
-                const std::optional<OrientationAndScript> turnedScript =
-                    detector_.detect(turnedOverProbe);
-                std::vector<ReadingModel> candidates;
-                if (turnedScript && turnedScript->scriptConfidence >= kTrustedScript &&
-                    !(linesFoundUpright(stored.lines) && classifierKnows(turnedScript->script))) {
-                    candidates = scriptCandidates(turnedScript->script, installedModels_);
-                } else if (stored.lines.hasValue() && stored.lines.value().turnsDoubted) {
-                    // The direction classifier found lines upside down that the recogniser read
-                    // no better turned over: of a script neither knows, every such script's
-                    // model is compared.
-                    for (ReadingModel& model : scriptCandidates("", installedModels_)) {
-                        if (!classifierKnows(scriptOfModel(model.name))) {
-                            candidates.push_back(std::move(model));
-                        }
-                    }
-                }
-                if (!candidates.empty()) {
-                    ProbeChoice turnedChoice = bestOnProbe(
-                        turnedOverProbe, settings, std::move(candidates), false, Widening::none);
-                    if (turnedChoice.model && turnedChoice.confidence &&
-                        *turnedChoice.confidence >= kSureOnProbe) {
-                        turn = QuarterTurn::half;
-                        upright = turnPicture(picture, turn);
-                        turned.emplace(withLines(*upright, settings));
-                        toRead = &*turned;
-                        turnedSample = probeLinesOf(*toRead);
-                        sample = &turnedSample;
-                        choice = std::move(turnedChoice);
-                    }
+                // detection found the picture upside down: where a model reads the probe turned
+                // over surely, the picture is read turned over (a photographed Ukrainian page
+                // stored upside down, whose probe both detections take for upright).
+                if (std::optional<ProbeChoice> turnedChoice =
+                        sureOnProbeTurnedOver(*storedProbe, stored.lines, settings)) {
+                    turn = QuarterTurn::half;
+                    upright = turnPicture(picture, turn);
+                    turned.emplace(withLines(*upright, settings));
+                    toRead = &*turned;
+                    turnedSample = probeLinesOf(*toRead);
+                    sample = &turnedSample;
+                    choice = std::move(*turnedChoice);
                 }
             }
             std::optional<ReadingModel> scriptModel = choice.value().model;
@@ -423,6 +397,36 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
                                   linesFoundUpright(readFrom.lines));
     }
     return inStoredPicture(keptWhereNoneIsSure(std::move(best.observations)), best.turn);
+}
+
+std::optional<AutomaticLanguageRecognizer::ProbeChoice>
+AutomaticLanguageRecognizer::sureOnProbeTurnedOver(
+    const Picture& storedProbe, const Result<PictureLines, RecognitionError>& lines,
+    const RecognitionSettings& settings) {
+    const Picture turnedOverProbe = turnPicture(storedProbe, QuarterTurn::half);
+    const std::optional<OrientationAndScript> script = detector_.detect(turnedOverProbe);
+    std::vector<ReadingModel> candidates;
+    if (script && script->scriptConfidence >= kTrustedScript &&
+        !(linesFoundUpright(lines) && classifierKnows(script->script))) {
+        candidates = scriptCandidates(script->script, installedModels_);
+    } else if (lines.hasValue() && lines.value().turnsDoubted) {
+        // The direction classifier found lines upside down that the recogniser read no better
+        // turned over: of a script neither knows, every such script's model is compared.
+        for (ReadingModel& model : scriptCandidates("", installedModels_)) {
+            if (!classifierKnows(scriptOfModel(model.name))) {
+                candidates.push_back(std::move(model));
+            }
+        }
+    }
+    if (candidates.empty()) {
+        return std::nullopt;
+    }
+    ProbeChoice choice =
+        bestOnProbe(turnedOverProbe, settings, std::move(candidates), false, Widening::none);
+    if (!choice.model || !choice.confidence || *choice.confidence < kSureOnProbe) {
+        return std::nullopt;
+    }
+    return choice;
 }
 
 Result<AutomaticLanguageRecognizer::ProbeChoice, RecognitionError>

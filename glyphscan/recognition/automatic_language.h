@@ -127,6 +127,15 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     ProbeChoice bestOnProbe(const Picture& probe, const RecognitionSettings& settings,
                             std::vector<ReadingModel> candidates, bool latinInDoubt,
                             Widening widening = Widening::whenUnsure);
+    // The model that reads the probe of the lines as stored, turned over, at kSureOnProbe or
+    // more, if one does: the models of the script detected on the turned probe surely (not of
+    // the scripts the direction classifier knows where it found the lines upright), else, where
+    // the line engine's turns were in doubt, of every script the classifier does not know.
+    // Only those models read it: a picture no model reads costs one detection more, and a
+    // reading by each of them where its turns were in doubt.
+    std::optional<ProbeChoice> sureOnProbeTurnedOver(
+        const Picture& storedProbe, const Result<PictureLines, RecognitionError>& lines,
+        const RecognitionSettings& settings);
     // The script model to read a picture with, chosen on the probe of its lines (if it could
     // be made) from the script detected on it; `english` is finished where it counts.
     Result<ProbeChoice, RecognitionError> scriptModelOnProbe(
