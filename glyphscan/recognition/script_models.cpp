@@ -38,7 +38,8 @@ struct LanguageEntry {
 };
 
 // Latin languages read best with their own data (its dictionary and its letters), then with
-// the Latin script's; Chinese with the script data of its character forms.
+// the Latin script's. Simplified Chinese reads best with the script data of its character
+// forms, traditional Chinese with the language's own (docs/glyphscan-recognition.md).
 constexpr std::array kLanguages{
     LanguageEntry{"en", "Latin", {"eng"}},
     LanguageEntry{"de", "Latin", {"deu", "Latin"}},
@@ -55,7 +56,7 @@ constexpr std::array kLanguages{
     LanguageEntry{"uk", "Cyrillic", {"ukr", "Cyrillic"}},
     LanguageEntry{"el", "Greek", {"ell", "Greek"}},
     LanguageEntry{"zh", "Han", {"HanS", "chi_sim"}},
-    LanguageEntry{"zh-Hant", "Han", {"HanT", "chi_tra"}},
+    LanguageEntry{"zh-Hant", "Han", {"chi_tra", "HanT"}},
 };
 
 std::vector<std::string> named(std::span<const std::string_view> models) {

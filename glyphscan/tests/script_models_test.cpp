@@ -86,6 +86,7 @@ TEST(LanguageModels, TheLanguagesOwnModelThenItsScripts) {
         {"tr", {"eng", "Latin"}, "Latin"},
         {"tr", {"eng"}, std::nullopt},
         {"uk", {"eng", "Cyrillic"}, "Cyrillic"},
+        {"zh-Hant", {"HanS", "HanT", "chi_tra"}, "chi_tra"},
         {"zh-Hant", {"HanS", "HanT"}, "HanT"},
         {"zh", {"HanS", "HanT"}, "HanS"},
         {"sr", {"eng", "Cyrillic"}, std::nullopt},  // a language this table does not know
