@@ -198,17 +198,6 @@ bool readUpright(const Result<PictureLines, RecognitionError>& stored,
            english.unreadLines <= english.readLines;
 }
 
-// Whether `model`'s whole-page reading holds less text than the same model's reading of the
-// lines by more than one line's worth of characters (the lines' mean): Tesseract's page layout
-// keeps the accents that tight line crops cut off, and on a photographed page it loses whole
-// lines, which its confidence does not show. It replaces the lines' reading only when it loses
-// no line.
-bool losesText(const ReadingModel& model, const ReadingSummary& page, std::string_view linesModel,
-               const ReadingSummary& lines) {
-    return model.wholePage && model.name == linesModel && lines.readLines > 0 &&
-           page.characters < lines.characters - lines.characters / lines.readLines;
-}
-
 // Whether a whole-page reading leaves out a line that `lines`, the same model's reading of the
 // detected lines, read surely: no box of the page's holds that line's middle. Tesseract's page
 // layout drops short lines beside long ones (a dialog's two-letter labels), which a count of
@@ -231,6 +220,23 @@ bool leavesOutALine(const std::vector<TextObservation>& page,
                    y >= read.box.y && y <= read.box.y + read.box.height;
         });
     });
+}
+
+// Whether `model`'s whole-page reading loses text that the same model's reading of the lines
+// holds: more than one line's worth of characters (the lines' mean), or a line read surely
+// (leavesOutALine). Tesseract's page layout keeps the accents that tight line crops cut off,
+// and on a photographed page it loses whole lines, which its confidence does not show. It
+// replaces the lines' reading only when it loses no line.
+bool losesText(const ReadingModel& model, const std::vector<TextObservation>& page,
+               const ReadingSummary& pageSummary, std::string_view linesModel,
+               const std::vector<TextObservation>& lines, const ReadingSummary& linesSummary) {
+    if (!model.wholePage || model.name != linesModel) {
+        return false;
+    }
+    return (linesSummary.readLines > 0 &&
+            pageSummary.characters <
+                linesSummary.characters - linesSummary.characters / linesSummary.readLines) ||
+           leavesOutALine(page, lines);
 }
 
 // Around a doubtful line the crop keeps a quarter of the line's height on every side.
@@ -784,9 +790,8 @@ AutomaticLanguageRecognizer::readAgain(PictureToRead& upright, const Recognition
             }
         }
         if (settled || (readsBetter(reading.summary, best.summary) &&
-                        !losesText(model, reading.summary, best.model, best.summary) &&
-                        !(model.wholePage && model.name == best.model &&
-                          leavesOutALine(reading.observations, best.observations)))) {
+                        !losesText(model, reading.observations, reading.summary, best.model,
+                                   best.observations, best.summary))) {
             best = std::move(reading);
         }
         if (settled) {
@@ -835,10 +840,8 @@ AutomaticLanguageRecognizer::readInItsLanguage(PictureToRead& target,
             identifiedAgain && identifiedAgain->reliable && identifiedAgain->code == language->code;
         if (summary.characters > 0 &&
             ((readsBetter(summary, inLanguage ? inLanguage->summary : best.summary) &&
-              !(inLanguage &&
-                (losesText(reading, summary, inLanguage->model, inLanguage->summary) ||
-                 (reading.wholePage && reading.name == inLanguage->model &&
-                  leavesOutALine(again.value(), inLanguage->observations))))) ||
+              !(inLanguage && losesText(reading, again.value(), summary, inLanguage->model,
+                                        inLanguage->observations, inLanguage->summary))) ||
              (!inLanguage && stillTheLanguage))) {
             inLanguage = Reading{.observations = std::move(again.value()),
                                  .summary = summary,

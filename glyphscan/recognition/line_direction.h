@@ -22,6 +22,13 @@ constexpr double kStandingLine = 1.5;
 std::vector<bool> turnedOver(const std::vector<float>& upsideDown,
                              const std::vector<double>& lengths);
 
+struct UprightLines {
+    std::vector<DetectedLine> lines;
+    // Whether the classifier found lines upside down that the recogniser read no better
+    // turned over, so that they were left as found.
+    bool turnsDoubted = false;
+};
+
 // The lines with their corners listed from where their text starts as read upright: a line
 // standing on end is first taken as text running upwards, then every line whose crop the
 // classifier finds upside down (turnedOver), lines across and lines on end each on their own,
@@ -29,12 +36,6 @@ std::vector<bool> turnedOver(const std::vector<float>& upsideDown,
 // more confidently turned over than as found. The kClassifiedFirst longest lines are classified
 // first; where none of them turns, the rest are not classified. Boxes stay in the picture's
 // frame.
-struct UprightLines {
-    std::vector<DetectedLine> lines;
-    // Whether the classifier found lines upside down that the recogniser read no better
-    // turned over, so that they were left as found.
-    bool turnsDoubted = false;
-};
 Result<UprightLines, RecognitionError> uprightLines(const Picture& picture,
                                                     const std::vector<DetectedLine>& lines,
                                                     LineDetector& detector,
