@@ -3,10 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
-#include <thread>
 
 #include "glyphscan/networks/letter_height.h"
 #include "glyphscan/networks/opencv_mat.h"
@@ -86,10 +83,10 @@ cv::Mat networkInput(const cv::Mat& image, cv::Size size) {
     return scaled;
 }
 
-// The network's text probability for each pixel of `input`, tile by tile. The tiles are read
-// side by side on up to `workers` networks of their own, each read from `modelPath` and run
-// only at the tiles' one size; each tile's probabilities land at its own place.
-cv::Mat textProbability(const std::string& modelPath, const cv::Mat& input, int workers) {
+// The network's text probability for each pixel of `input`, tile by tile, on one network read
+// from `modelPath` and run only at the tiles' one size; each tile's probabilities land at its own
+// place.
+cv::Mat textProbability(const std::string& modelPath, const cv::Mat& input) {
     int across = 1;
     int down = 1;
     long fewest = -1;
@@ -112,49 +109,20 @@ cv::Mat textProbability(const std::string& modelPath, const cv::Mat& input, int 
     const std::vector<int> rows = tileStarts(input.rows, tileHeight, down);
     cv::Mat probability(input.rows, input.cols, CV_32FC1);
     const std::size_t tiles = rows.size() * columns.size();
-    std::atomic<std::size_t> next{0};
-    // A failure stops every network after its tile and is rethrown once all have stopped.
-    const auto work = [&]() -> std::exception_ptr {
-        try {
-            cv::dnn::Net net = cv::dnn::readNetFromONNX(modelPath);
-            for (std::size_t index = next++; index < tiles; index = next++) {
-                const std::size_t row = index / columns.size();
-                const std::size_t column = index % columns.size();
-                const cv::Rect tile(columns[column], rows[row], tileWidth, tileHeight);
-                net.setInput(cv::dnn::blobFromImage(input(tile)));
-                const cv::Mat output = net.forward();
-                const cv::Mat tileProbability(tileHeight, tileWidth, CV_32FC1,
-                                              const_cast<float*>(output.ptr<float>()));
-                const cv::Range keptRows = keptStretch(rows, row, tileHeight, input.rows);
-                const cv::Range keptColumns = keptStretch(columns, column, tileWidth, input.cols);
-                tileProbability(cv::Range(keptRows.start - tile.y, keptRows.end - tile.y),
-                                cv::Range(keptColumns.start - tile.x, keptColumns.end - tile.x))
-                    .copyTo(probability(keptRows, keptColumns));
-            }
-            return nullptr;
-        } catch (const cv::Exception&) {
-            next = tiles;
-            return std::current_exception();
-        }
-    };
-    const std::size_t helpers = std::min(tiles, static_cast<std::size_t>(std::max(1, workers))) - 1;
-    std::vector<std::exception_ptr> failures(helpers);
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (std::size_t helper = 0; helper < helpers; ++helper) {
-        threads.emplace_back([&work, &failure = failures[helper]] { failure = work(); });
-    }
-    std::exception_ptr failure = work();
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    for (const std::exception_ptr& helperFailure : failures) {
-        if (!failure) {
-            failure = helperFailure;
-        }
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
+    cv::dnn::Net net = cv::dnn::readNetFromONNX(modelPath);
+    for (std::size_t index = 0; index < tiles; ++index) {
+        const std::size_t row = index / columns.size();
+        const std::size_t column = index % columns.size();
+        const cv::Rect tile(columns[column], rows[row], tileWidth, tileHeight);
+        net.setInput(cv::dnn::blobFromImage(input(tile)));
+        const cv::Mat output = net.forward();
+        const cv::Mat tileProbability(tileHeight, tileWidth, CV_32FC1,
+                                      const_cast<float*>(output.ptr<float>()));
+        const cv::Range keptRows = keptStretch(rows, row, tileHeight, input.rows);
+        const cv::Range keptColumns = keptStretch(columns, column, tileWidth, input.cols);
+        tileProbability(cv::Range(keptRows.start - tile.y, keptRows.end - tile.y),
+                        cv::Range(keptColumns.start - tile.x, keptColumns.end - tile.x))
+            .copyTo(probability(keptRows, keptColumns));
     }
     return probability;
 }
@@ -278,8 +246,7 @@ std::vector<DetectedLine> rowsOf(const cv::Mat& grey, const DetectedLine& line) 
 
 }  // namespace
 
-DbnetLineDetector::DbnetLineDetector(std::string modelPath, int workers)
-    : modelPath_(std::move(modelPath)), workers_(std::max(1, std::min(workers, kMostWorkers))) {}
+DbnetLineDetector::DbnetLineDetector(std::string modelPath) : modelPath_(std::move(modelPath)) {}
 
 Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::regionsIn(
     const cv::Mat& image, const cv::Mat& grey) {
@@ -291,10 +258,7 @@ Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::regionsIn
     try {
         const OpenCvQuiet quiet;
         registerOwnLayers();
-        // A second network's working memory beside a large picture's own would pass what
-        // reading such a picture may hold.
-        const bool large = static_cast<long>(image.cols) * image.rows > kMostPixelsSideBySide;
-        probability = textProbability(modelPath_, networkInput(image, size), large ? 1 : workers_);
+        probability = textProbability(modelPath_, networkInput(image, size));
     } catch (const cv::Exception&) {
         return RecognitionError{"the text line model could not be run from " + modelPath_ + "."};
     }

@@ -12,18 +12,12 @@ namespace glyphscan {
 // picture and let go after it: OpenCV 4.6 keeps stale state in its transposed convolutions and
 // gives wrong output for a second input size, and the buffers it holds for one picture (150 MB
 // at 736 x 960) are then free for the recogniser and Tesseract to reuse. The line engine keeps
-// the lines of the last picture. A picture the network reads in tiles has them read side by side
-// on up to `workers` networks of their own (at most kMostWorkers), each run at the tiles' one
-// size: the probabilities do not depend on how many there are.
+// the lines of the last picture. A picture the network reads in tiles has them read one after the
+// other on that one network: a second network's working memory, about as much again, would
+// take most of what the whole reading of a screenshot holds.
 class DbnetLineDetector final : public LineDetector {
   public:
-    // Each network holds about 120 MB of its own at the tiles' size: a third one would take the
-    // 4000 x 3000 photo's peak from 400 to 520 MiB for 0.02 s.
-    static constexpr int kMostWorkers = 2;
-    // Pictures of more pixels than this have their tiles read on one network.
-    static constexpr long kMostPixelsSideBySide = 8'000'000;
-
-    explicit DbnetLineDetector(std::string modelPath, int workers = 1);
+    explicit DbnetLineDetector(std::string modelPath);
 
     Result<std::vector<DetectedLine>, RecognitionError> detectLines(
         const Picture& picture) override;
@@ -35,7 +29,6 @@ class DbnetLineDetector final : public LineDetector {
                                                                   const cv::Mat& grey);
 
     std::string modelPath_;
-    int workers_;
 };
 
 }  // namespace glyphscan

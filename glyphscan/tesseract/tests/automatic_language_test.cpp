@@ -116,7 +116,7 @@ Picture decoded(const std::string& path) {
 // The engine as the program wires it, over the Tesseract models in `dataDirectory`.
 struct Engine {
     explicit Engine(const std::string& dataDirectory, int workers = 1)
-        : detector(kModels + "/text_detection.onnx", workers),
+        : detector(kModels + "/text_detection.onnx"),
           tesseract(dataDirectory, workers, WorkerStart::always),
           photoReader(kModels + "/text_recognition.onnx",
                       kModels + "/text_recognition_characters.txt", workers),
@@ -338,11 +338,10 @@ TEST(MissingScriptData, KeepsTheEnglishReadingInsteadOfFailing) {
     }
 }
 
-// Lines are read side by side by Tesseract instances of their own, the detector's tiles, the
-// direction classifier's crops and the photo recogniser's batches on networks of their own; what
-// each line reads as, and so the whole reading, is the same however many there are. The crowded
-// page is detected in two tiles and has sixteen crops classified; the turned one has its lines
-// checked by the photo recogniser in two batches.
+// Lines are read side by side by Tesseract instances of their own, the direction classifier's
+// crops and the photo recogniser's batches on networks of their own; what each line reads as, and
+// so the whole reading, is the same however many there are. The crowded page has sixteen crops
+// classified; the turned one has its lines checked by the photo recogniser in two batches.
 TEST(LineWorkers, GiveTheSameReadingOnOneTwoAndEightWorkers) {
     const char* const pictures[] = {
         "two_lines.png",     "top_and_bottom.png",        "scripts/mixed.png", "scripts/ru.png",
