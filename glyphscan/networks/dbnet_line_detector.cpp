@@ -71,11 +71,15 @@ cv::Range keptStretch(const std::vector<int>& starts, std::size_t index, int til
     return cv::Range(begin, end);
 }
 
+// `image` red first or grey: each channel is resized alone, so the channels are put in the
+// model's order on the small image.
 cv::Mat networkInput(const cv::Mat& image, cv::Size size) {
     cv::Mat resized;
     cv::resize(image, resized, size);
+    cv::Mat ordered;
+    cv::cvtColor(resized, ordered, image.channels() == 3 ? cv::COLOR_RGB2BGR : cv::COLOR_GRAY2BGR);
     cv::Mat scaled;
-    resized.convertTo(scaled, CV_32FC3, 1.0 / 255.0);
+    ordered.convertTo(scaled, CV_32FC3, 1.0 / 255.0);
     // ImageNet's mean and deviation, listed red first but applied to the channels as stored
     // (blue first), as the model was trained.
     scaled -= cv::Scalar(0.485, 0.456, 0.406);
@@ -310,9 +314,14 @@ Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::detectLin
     if (picture.width <= 0 || picture.height <= 0) {
         return lines;
     }
-    cv::Mat image = blueGreenRedImage(picture);
+    // The picture's own pixels, not a copy: at 48 megapixels a copy takes 144 MB.
+    cv::Mat image = pictureView(picture);
     cv::Mat grey;
-    cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+    if (picture.layout == PixelLayout::rgb24) {
+        cv::cvtColor(image, grey, cv::COLOR_RGB2GRAY);
+    } else {
+        grey = image;
+    }
     auto regions = regionsIn(image, grey);
     if (!regions.hasValue()) {
         return regions.error();
@@ -323,8 +332,12 @@ Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::detectLin
     // turned.
     const bool turned = textStandsOnEnd(regions.value());
     if (turned) {
-        cv::rotate(image, image, cv::ROTATE_90_COUNTERCLOCKWISE);
-        cv::rotate(grey, grey, cv::ROTATE_90_COUNTERCLOCKWISE);
+        cv::Mat turnedImage;
+        cv::rotate(image, turnedImage, cv::ROTATE_90_COUNTERCLOCKWISE);
+        cv::Mat turnedGrey;
+        cv::rotate(grey, turnedGrey, cv::ROTATE_90_COUNTERCLOCKWISE);
+        image = turnedImage;
+        grey = turnedGrey;
         regions = regionsIn(image, grey);
         if (!regions.hasValue()) {
             return regions.error();

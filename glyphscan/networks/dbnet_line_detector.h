@@ -24,7 +24,8 @@ class DbnetLineDetector final : public LineDetector {
     Picture cropLine(const Picture& picture, const DetectedLine& line) override;
 
   private:
-    // The regions the network finds in the picture as it is given, in its pixels.
+    // The regions the network finds in the picture as it is given (red first, or grey), in its
+    // pixels.
     Result<std::vector<DetectedLine>, RecognitionError> regionsIn(const cv::Mat& image,
                                                                   const cv::Mat& grey);
 

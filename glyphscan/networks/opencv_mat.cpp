@@ -4,17 +4,17 @@
 
 namespace glyphscan {
 
-cv::Mat blueGreenRedImage(const Picture& picture) {
-    // OpenCV only reads through the wrapping Mat; the const_cast never leads to a write.
+cv::Mat pictureView(const Picture& picture) {
+    // Callers only read through the wrapping Mat; the const_cast never leads to a write.
     auto* pixels = const_cast<std::uint8_t*>(picture.pixels.data());
+    return cv::Mat(picture.height, picture.width,
+                   picture.layout == PixelLayout::rgb24 ? CV_8UC3 : CV_8UC1, pixels);
+}
+
+cv::Mat blueGreenRedImage(const Picture& picture) {
     cv::Mat converted;
-    if (picture.layout == PixelLayout::rgb24) {
-        const cv::Mat view(picture.height, picture.width, CV_8UC3, pixels);
-        cv::cvtColor(view, converted, cv::COLOR_RGB2BGR);
-    } else {
-        const cv::Mat view(picture.height, picture.width, CV_8UC1, pixels);
-        cv::cvtColor(view, converted, cv::COLOR_GRAY2BGR);
-    }
+    cv::cvtColor(pictureView(picture), converted,
+                 picture.layout == PixelLayout::rgb24 ? cv::COLOR_RGB2BGR : cv::COLOR_GRAY2BGR);
     return converted;
 }
 

@@ -148,6 +148,27 @@ TEST(LineModels, DetectorAndRecogniserReadTwoLines) {
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(texts, (std::vector<std::string>{"Quick brown foxes", "jump over lazy dogs"}));
 
+    // The same grey picture stored in colour goes in as the same input: the same lines.
+    Picture coloured{.width = picture.width,
+                     .height = picture.height,
+                     .layout = PixelLayout::rgb24,
+                     .pixels = {},
+                     .pixelsPerInch = 0};
+    for (const std::uint8_t grey : picture.pixels) {
+        coloured.pixels.insert(coloured.pixels.end(), {grey, grey, grey});
+    }
+    const auto colouredLines = detector.detectLines(coloured);
+    ASSERT_TRUE(colouredLines.hasValue());
+    ASSERT_EQ(colouredLines.value().size(), lines.value().size());
+    for (std::size_t index = 0; index < lines.value().size(); ++index) {
+        for (std::size_t corner = 0; corner < 4; ++corner) {
+            EXPECT_EQ(colouredLines.value()[index].corners[corner].x,
+                      lines.value()[index].corners[corner].x);
+            EXPECT_EQ(colouredLines.value()[index].corners[corner].y,
+                      lines.value()[index].corners[corner].y);
+        }
+    }
+
     // A second picture of another size goes through a network loaded for that size.
     const Picture other = decoded(kFixtures + "/top_and_bottom.png");
     const auto otherLines = detector.detectLines(other);
