@@ -73,12 +73,7 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::recognize(
 
 Result<PictureLines, RecognitionError> LineEngine::detect(const Picture& picture,
                                                           const RecognitionSettings& settings) {
-    // The line reader loads the model read with first while the detector runs.
-    std::thread loading([&] {
-        stages_.lineReader.prepare(readingRequest(readingModel(tuning_.language), settings));
-    });
     auto detected = stages_.detector.detectLines(picture);
-    loading.join();
     if (!detected.hasValue()) {
         return detected.error();
     }

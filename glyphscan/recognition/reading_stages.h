@@ -95,10 +95,6 @@ class LineReader {
         }
         return candidates;
     }
-    // Loads what reading with the request takes, so that the first reading need not wait for
-    // it. The line engine calls it on a thread of its own while the detector finds a picture's
-    // lines; the reader is not called otherwise meanwhile. Failures are left for the reading.
-    virtual void prepare(const ReadingRequest& request) { static_cast<void>(request); }
 };
 
 // Which of its characters the photo recogniser may give: its model also knows some six

@@ -92,20 +92,6 @@ Result<tesseract::TessBaseAPI*, RecognitionError> TesseractReader::api(
     return loaded;
 }
 
-void TesseractReader::prepare(const ReadingRequest& request) {
-    // On one core the load would only take turns with the detector, and keep the memory the
-    // detector lets go from being reused.
-    if (workers_.size() < 2) {
-        return;
-    }
-    silenceLeptonica();
-    const QuietStandardError quiet;
-    keepOpenMpLoopsOnThisThread();
-    static_cast<void>(api(workers_.front(), request));
-    // The detector runs beside this load: the memory the process grew by is not the model's.
-    workers_.front().loadBytes[std::make_pair(request.language, request.languageCorrection)] = 0;
-}
-
 Result<std::vector<PageLine>, RecognitionError> TesseractReader::readPage(
     const Picture& picture, const ReadingRequest& request) {
     silenceLeptonica();

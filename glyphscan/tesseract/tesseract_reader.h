@@ -38,16 +38,12 @@ class TesseractReader final : public PageReader, public LineReader {
                                                      const ReadingRequest& request) override;
     Result<std::vector<TextCandidate>, RecognitionError> readLines(
         std::span<const Picture> crops, const ReadingRequest& request) override;
-    // Given a core to spare (more than one worker), loads the request's model on the worker
-    // that reads first (and reads pages).
-    void prepare(const ReadingRequest& request) override;
 
   private:
     using Api = std::unique_ptr<tesseract::TessBaseAPI, TessBaseApiCloser>;
     using ModelKey = std::pair<std::string, LanguageCorrection>;
     // One worker's Tesseract instances, one per model, the processor time each took to load
-    // and the resident memory the process grew by meanwhile (0 where other work loaded beside
-    // it and the growth was not the instance's alone).
+    // and the resident memory the process grew by meanwhile.
     struct Worker {
         std::map<ModelKey, Api> apis;
         std::map<ModelKey, double> loadSeconds;
