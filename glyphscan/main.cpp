@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     PictureFileDecoder decoder;
     // The line engine's stages: text line detection, Tesseract for pages and single lines, the
     // recogniser trained on photos and the lines' direction classifier.
-    DbnetLineDetector lineDetector(GLYPHSCAN_MODEL_DIR "/text_detection.onnx");
+    DbnetLineDetector lineDetector(GLYPHSCAN_MODEL_DIR "/text_detection.onnx", cores);
     TesseractReader tesseract(GLYPHSCAN_TESSDATA_DIR, cores);
     PaddleLineRecognizer photoReader(GLYPHSCAN_MODEL_DIR "/text_recognition.onnx",
                                      GLYPHSCAN_MODEL_DIR "/text_recognition_characters.txt", cores);

@@ -7,8 +7,9 @@ Both programs are held to the same cores with taskset: the first n of the cores 
 itself may use (run it under `taskset -c 6-9` to measure on those four); the tesseract command
 keeps its default threads. Per set and core count it prints the median wall time per picture of
 each, their ratio, glyphscan's median processor time per picture against its one-core run, its
-largest peak resident memory, the most threads it ran at once (sampled from /proc every 2 ms),
-and whether every document is byte for byte the one of the one-core run.
+largest peak resident memory, the most threads it had and the most of them running or ready
+to run at once (sampled from /proc every 2 ms), and whether every document is byte for byte
+the one of the one-core run.
 Sets: screenshots_light, screenshots_dark, photo_receipts (drawn by make_ocr_sets.py),
 receipts_sroie and docs_tesseract (../shared/data/ocr), phone (make_inputs.py's 4000 x 3000 photo
 as JPEG and HEIC, and the same enlarged to 8000 x 6000, 48 megapixels).
@@ -42,13 +43,14 @@ def pictures_of(folder):
 def measured(command, cores):
     """Runs the command on the first `cores` cores the benchmark may use (taskset executes it in
     its own process): wall and processor seconds, peak resident MiB, the most threads seen at
-    once, and its output."""
+    once, the most of them running or ready to run at once, and its output."""
     usable = sorted(os.sched_getaffinity(0))[:cores]
     pinned = ['taskset', '-c', ','.join(str(core) for core in usable)] + command
     with tempfile.TemporaryFile() as output:
         started = time.monotonic()
         process = subprocess.Popen(pinned, stdout=output, stderr=subprocess.DEVNULL)
         most_threads = 0
+        most_running = 0
         while True:
             pid, status, usage = os.wait4(process.pid, os.WNOHANG)
             if pid == process.pid:
@@ -58,6 +60,12 @@ def measured(command, cores):
                     for line in lines:
                         if line.startswith('Threads:'):
                             most_threads = max(most_threads, int(line.split()[1]))
+                running = 0
+                for task in os.listdir(f'/proc/{process.pid}/task'):
+                    with open(f'/proc/{process.pid}/task/{task}/stat') as stat:
+                        # The state follows the command name, which is in parentheses.
+                        running += stat.read().rsplit(')', 1)[1].split()[0] == 'R'
+                most_running = max(most_running, running)
             except OSError:
                 pass
             time.sleep(0.002)
@@ -65,7 +73,8 @@ def measured(command, cores):
         process.returncode = os.waitstatus_to_exitcode(status)
         output.seek(0)
         return {'wall': wall, 'cpu': usage.ru_utime + usage.ru_stime,
-                'peak': usage.ru_maxrss / 1024, 'threads': most_threads, 'output': output.read()}
+                'peak': usage.ru_maxrss / 1024, 'threads': most_threads, 'running': most_running,
+                'output': output.read()}
 
 
 def measure(arguments, scratch):
@@ -106,8 +115,8 @@ def measure(arguments, scratch):
           f'{subprocess.run(["tesseract", "--version"], capture_output=True, text=True).stdout.splitlines()[0]}')
     print()
     print('| set | n | cores | glyphscan wall s | tesseract wall s | ratio | glyphscan cpu s | '
-          'cpu / 1 core | peak MiB | most threads | same documents |')
-    print('|---|---|---|---|---|---|---|---|---|---|---|')
+          'cpu / 1 core | peak MiB | most threads | most running | same documents |')
+    print('|---|---|---|---|---|---|---|---|---|---|---|---|')
     for name, pictures in sets.items():
         alone = {}
         for cores in counts:
@@ -123,6 +132,7 @@ def measure(arguments, scratch):
             print(f'| {name} | {len(pictures)} | {cores} | {wall:.2f} | {their_wall:.2f} | '
                   f'{wall / their_wall:.2f} | {cpu:.2f} | {cpu / alone["cpu"]:.2f} | '
                   f'{max(r["peak"] for r in ours):.0f} | {max(r["threads"] for r in ours)} | '
+                  f'{max(r["running"] for r in ours)} | '
                   f'{"yes" if digests == alone["digests"] else "NO"} |', flush=True)
 
 

@@ -87,10 +87,20 @@ cv::Mat networkInput(const cv::Mat& image, cv::Size size) {
     return scaled;
 }
 
+// OpenCV's loops on up to `threads` threads while it lives (its own pool), on the calling thread
+// again after.
+class LoopThreads {
+  public:
+    explicit LoopThreads(int threads) { cv::setNumThreads(threads); }
+    ~LoopThreads() { cv::setNumThreads(1); }
+    LoopThreads(const LoopThreads&) = delete;
+    LoopThreads& operator=(const LoopThreads&) = delete;
+};
+
 // The network's text probability for each pixel of `input`, tile by tile, on one network read
-// from `modelPath` and run only at the tiles' one size; each tile's probabilities land at its own
-// place.
-cv::Mat textProbability(const std::string& modelPath, const cv::Mat& input) {
+// from `modelPath` and run only at the tiles' one size, its layers' loops on up to `threads`
+// threads; each tile's probabilities land at its own place.
+cv::Mat textProbability(const std::string& modelPath, const cv::Mat& input, int threads) {
     int across = 1;
     int down = 1;
     long fewest = -1;
@@ -114,6 +124,7 @@ cv::Mat textProbability(const std::string& modelPath, const cv::Mat& input) {
     cv::Mat probability(input.rows, input.cols, CV_32FC1);
     const std::size_t tiles = rows.size() * columns.size();
     cv::dnn::Net net = cv::dnn::readNetFromONNX(modelPath);
+    const LoopThreads loops(threads);
     for (std::size_t index = 0; index < tiles; ++index) {
         const std::size_t row = index / columns.size();
         const std::size_t column = index % columns.size();
@@ -250,7 +261,8 @@ std::vector<DetectedLine> rowsOf(const cv::Mat& grey, const DetectedLine& line) 
 
 }  // namespace
 
-DbnetLineDetector::DbnetLineDetector(std::string modelPath) : modelPath_(std::move(modelPath)) {}
+DbnetLineDetector::DbnetLineDetector(std::string modelPath, int threads)
+    : modelPath_(std::move(modelPath)), threads_(std::max(1, threads)) {}
 
 Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::regionsIn(
     const cv::Mat& image, const cv::Mat& grey) {
@@ -262,7 +274,7 @@ Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::regionsIn
     try {
         const OpenCvQuiet quiet;
         registerOwnLayers();
-        probability = textProbability(modelPath_, networkInput(image, size));
+        probability = textProbability(modelPath_, networkInput(image, size), threads_);
     } catch (const cv::Exception&) {
         return RecognitionError{"the text line model could not be run from " + modelPath_ + "."};
     }

@@ -14,10 +14,14 @@ namespace glyphscan {
 // at 736 x 960) are then free for the recogniser and Tesseract to reuse. The line engine keeps
 // the lines of the last picture. A picture the network reads in tiles has them read one after the
 // other on that one network: a second network's working memory, about as much again, would
-// take most of what the whole reading of a screenshot holds.
+// take most of what the whole reading of a screenshot holds. The layers' loops run on up to
+// `threads` threads of OpenCV's pool meanwhile, and on the calling thread otherwise. The
+// network's layers (convolutions, transposed convolutions, pooling, element by element) split
+// their outputs among the threads, not an output's sum: the probabilities are the same on any
+// number of them.
 class DbnetLineDetector final : public LineDetector {
   public:
-    explicit DbnetLineDetector(std::string modelPath);
+    explicit DbnetLineDetector(std::string modelPath, int threads = 1);
 
     Result<std::vector<DetectedLine>, RecognitionError> detectLines(
         const Picture& picture) override;
@@ -30,6 +34,7 @@ class DbnetLineDetector final : public LineDetector {
                                                                   const cv::Mat& grey);
 
     std::string modelPath_;
+    int threads_;
 };
 
 }  // namespace glyphscan

@@ -14,11 +14,10 @@ void keepOpenMpLoopsOnThisThread() {
 void runEngineLoopsOnTheCallingThread() {
     // OMP_THREAD_LIMIT is read only when the OpenMP runtime loads, before main.
     keepOpenMpLoopsOnThisThread();
-    // One thread: OpenCV's parallel loops run on the calling thread and start no pool (on our
-    // networks its pool costs processor time and gains no wall time, docs/glyphscan-speed.md).
-    // 0 would do the same but leave getNumThreads() at the number of cores, from which some of
-    // the networks' layers split their sums: the last bits of the outputs would depend on the
-    // cores.
+    // One thread: OpenCV's parallel loops run on the calling thread, but where the detector asks
+    // for its pool while it runs (DbnetLineDetector). 0 would do the same but leave
+    // getNumThreads() at the number of cores, from which some of the recogniser's layers split
+    // their sums: the last bits of its outputs would depend on the cores.
     cv::setNumThreads(1);
 }
 

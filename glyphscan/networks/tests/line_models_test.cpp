@@ -176,6 +176,32 @@ TEST(LineModels, DetectorAndRecogniserReadTwoLines) {
     EXPECT_EQ(otherLines.value().size(), 2u);
 }
 
+// The layers' loops split among threads give every line the same corners and score, to the
+// last bit: the crowded page is read in two tiles, the photo in colour.
+TEST(LineModels, DetectorFindsTheSameLinesOnOneAndSeveralThreads) {
+    DbnetLineDetector alone(kModels + "/text_detection.onnx");
+    for (const int threads : {2, 5}) {
+        DbnetLineDetector beside(kModels + "/text_detection.onnx", threads);
+        for (const char* name : {"crowded_lines.png", "photo.heic", "rotated/ccw90.png"}) {
+            const Picture picture = decoded(kFixtures + "/" + name);
+            const auto expected = alone.detectLines(picture);
+            const auto found = beside.detectLines(picture);
+            ASSERT_TRUE(expected.hasValue() && found.hasValue()) << name;
+            ASSERT_FALSE(expected.value().empty()) << name;
+            ASSERT_EQ(found.value().size(), expected.value().size()) << name << threads;
+            for (std::size_t index = 0; index < found.value().size(); ++index) {
+                const DetectedLine& line = found.value()[index];
+                const DetectedLine& reference = expected.value()[index];
+                EXPECT_EQ(line.score, reference.score) << name << " line " << index;
+                for (std::size_t corner = 0; corner < 4; ++corner) {
+                    EXPECT_EQ(line.corners[corner].x, reference.corners[corner].x) << name;
+                    EXPECT_EQ(line.corners[corner].y, reference.corners[corner].y) << name;
+                }
+            }
+        }
+    }
+}
+
 TEST(LineModels, StandingLinesAreTurnedAndTinyPicturesHaveNone) {
     const Picture picture = decoded(kFixtures + "/two_lines.png");
     DbnetLineDetector detector(kModels + "/text_detection.onnx");

@@ -116,7 +116,7 @@ Picture decoded(const std::string& path) {
 // The engine as the program wires it, over the Tesseract models in `dataDirectory`.
 struct Engine {
     explicit Engine(const std::string& dataDirectory, int workers = 1)
-        : detector(kModels + "/text_detection.onnx"),
+        : detector(kModels + "/text_detection.onnx", workers),
           tesseract(dataDirectory, workers, WorkerStart::always),
           photoReader(kModels + "/text_recognition.onnx",
                       kModels + "/text_recognition_characters.txt", workers),
