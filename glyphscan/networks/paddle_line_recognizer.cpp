@@ -3,12 +3,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <numeric>
 
-#include "glyphscan/networks/networks_side_by_side.h"
 #include "glyphscan/networks/opencv_mat.h"
 #include "glyphscan/networks/opencv_quiet.h"
 #include "glyphscan/networks/own_layers.h"
@@ -104,10 +102,7 @@ void fillInput(const cv::Mat& crop, int width, int batchWidth, float* target) {
 
 PaddleLineRecognizer::PaddleLineRecognizer(std::string modelPath, std::string charactersPath,
                                            int cores)
-    : modelPath_(std::move(modelPath)),
-      charactersPath_(std::move(charactersPath)),
-      cores_(cores),
-      nets_(static_cast<std::size_t>(std::clamp(cores, 1, kMostWorkers))) {}
+    : modelPath_(std::move(modelPath)), charactersPath_(std::move(charactersPath)), cores_(cores) {}
 
 void PaddleLineRecognizer::prepare() {
     if (cores_ > 1) {
@@ -116,7 +111,7 @@ void PaddleLineRecognizer::prepare() {
 }
 
 std::optional<RecognitionError> PaddleLineRecognizer::load() {
-    if (nets_.front()) {
+    if (net_) {
         return std::nullopt;
     }
     std::ifstream file(charactersPath_);
@@ -136,7 +131,7 @@ std::optional<RecognitionError> PaddleLineRecognizer::load() {
     try {
         const OpenCvQuiet quiet;
         registerOwnLayers();
-        nets_.front() = cv::dnn::readNetFromONNX(modelPath_);
+        net_ = cv::dnn::readNetFromONNX(modelPath_);
     } catch (const cv::Exception&) {
         return RecognitionError{"the text recognition model could not be loaded from " +
                                 modelPath_ + "."};
@@ -198,44 +193,31 @@ Result<std::vector<TextCandidate>, RecognitionError> PaddleLineRecognizer::readL
         return widths[first] < widths[second];
     });
 
-    // The batches go to whichever network is free next; each reading lands at its crop's place.
     const std::size_t batches = (byWidth.size() + kBatch - 1) / kBatch;
-    std::atomic<std::size_t> next{0};
-    const auto work = [&](std::optional<cv::dnn::Net>& net) {
-        try {
-            for (std::size_t batch = next++; batch < batches; batch = next++) {
-                if (!net) {
-                    net = cv::dnn::readNetFromONNX(modelPath_);
-                }
-                const std::size_t start = batch * kBatch;
-                const std::size_t count = std::min(kBatch, byWidth.size() - start);
-                const int batchWidth = widths[byWidth[start + count - 1]];
-                const int shape[] = {static_cast<int>(count), 3, kLineHeight, batchWidth};
-                cv::Mat input(4, shape, CV_32F);
-                const std::size_t perCrop = 3 * static_cast<std::size_t>(kLineHeight) * batchWidth;
-                for (std::size_t slot = 0; slot < count; ++slot) {
-                    const std::size_t index = byWidth[start + slot];
-                    fillInput(framed[index], widths[index], batchWidth,
-                              input.ptr<float>() + slot * perCrop);
-                }
-                net->setInput(input);
-                const cv::Mat output = net->forward();  // crops x steps x classes
-                const int steps = output.size[1];
-                const int classes = output.size[2];
-                for (std::size_t slot = 0; slot < count; ++slot) {
-                    readings[byWidth[start + slot]] = decode(
-                        output.ptr<float>() + slot * steps * classes, steps, classes, script);
-                }
-            }
-            return true;
-        } catch (const cv::Exception&) {
-            next = batches;
-            return false;
-        }
-    };
     const OpenCvQuiet quiet;
-    const std::size_t helpers = std::min(nets_.size(), batches) - 1;
-    if (!onNetworksSideBySide(nets_, helpers, work)) {
+    try {
+        for (std::size_t batch = 0; batch < batches; ++batch) {
+            const std::size_t start = batch * kBatch;
+            const std::size_t count = std::min(kBatch, byWidth.size() - start);
+            const int batchWidth = widths[byWidth[start + count - 1]];
+            const int shape[] = {static_cast<int>(count), 3, kLineHeight, batchWidth};
+            cv::Mat input(4, shape, CV_32F);
+            const std::size_t perCrop = 3 * static_cast<std::size_t>(kLineHeight) * batchWidth;
+            for (std::size_t slot = 0; slot < count; ++slot) {
+                const std::size_t index = byWidth[start + slot];
+                fillInput(framed[index], widths[index], batchWidth,
+                          input.ptr<float>() + slot * perCrop);
+            }
+            net_->setInput(input);
+            const cv::Mat output = net_->forward();  // crops x steps x classes
+            const int steps = output.size[1];
+            const int classes = output.size[2];
+            for (std::size_t slot = 0; slot < count; ++slot) {
+                readings[byWidth[start + slot]] =
+                    decode(output.ptr<float>() + slot * steps * classes, steps, classes, script);
+            }
+        }
+    } catch (const cv::Exception&) {
         return RecognitionError{"the text recognition model could not be run from " + modelPath_ +
                                 "."};
     }

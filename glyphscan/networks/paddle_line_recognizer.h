@@ -13,14 +13,12 @@ namespace glyphscan {
 // The PP-OCRv4 line recogniser on OpenCV's dnn module: crops at height 48, sorted by width
 // and read in batches, decoded greedily (CTC) over the model's character list. Network and
 // characters are loaded on first use, or ahead of it (prepare) when the process has `cores` to
-// spare for it. The batches are read side by side on up to `cores` networks of their own (at
-// most kMostWorkers), each loaded on first use: a batch reads the same on any network, whatever
-// shapes it ran before.
+// spare for it. The batches are read one after the other on that one network: a second and
+// third network beside it, about 35 MB each, took 20 to 90 MiB more for at most 0.04 s of wall
+// time (the doubtful lines of a picture make few batches, each copy's load and first run as
+// long as one).
 class PaddleLineRecognizer final : public PhotoLineReader {
   public:
-    // Each network holds about 35 MB of its own.
-    static constexpr int kMostWorkers = 3;
-
     PaddleLineRecognizer(std::string modelPath, std::string charactersPath, int cores = 1);
 
     Result<std::vector<TextCandidate>, RecognitionError> readLines(std::span<const Picture> crops,
@@ -36,9 +34,9 @@ class PaddleLineRecognizer final : public PhotoLineReader {
     std::string modelPath_;
     std::string charactersPath_;
     int cores_;
-    std::vector<std::optional<cv::dnn::Net>> nets_;  // the first is loaded by load()
-    std::vector<std::string> characters_;            // index 0 is the CTC blank
-    std::vector<bool> latin_;  // whether each class belongs to the Latin script
+    std::optional<cv::dnn::Net> net_;      // loaded by load()
+    std::vector<std::string> characters_;  // index 0 is the CTC blank
+    std::vector<bool> latin_;              // whether each class belongs to the Latin script
 };
 
 }  // namespace glyphscan

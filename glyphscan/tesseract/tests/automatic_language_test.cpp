@@ -339,9 +339,9 @@ TEST(MissingScriptData, KeepsTheEnglishReadingInsteadOfFailing) {
 }
 
 // Lines are read side by side by Tesseract instances of their own, the direction classifier's
-// crops and the photo recogniser's batches on networks of their own; what each line reads as, and
-// so the whole reading, is the same however many there are. The crowded page has sixteen crops
-// classified; the turned one has its lines checked by the photo recogniser in two batches.
+// crops on networks of their own and the detector's layers on OpenCV's pool; what each line
+// reads as, and so the whole reading, is the same however many there are. The crowded page is
+// detected in two tiles and has sixteen crops classified.
 TEST(LineWorkers, GiveTheSameReadingOnOneTwoAndEightWorkers) {
     const char* const pictures[] = {
         "two_lines.png",     "top_and_bottom.png",        "scripts/mixed.png", "scripts/ru.png",
