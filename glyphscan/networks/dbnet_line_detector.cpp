@@ -87,7 +87,7 @@ cv::Mat networkInput(const cv::Mat& image, cv::Size size) {
     return scaled;
 }
 
-// OpenCV's loops on up to `threads` threads while it lives (its own pool), on the calling thread
+// OpenCV's loops on up to `threads` threads of its pool while it lives, on the calling thread
 // again after.
 class LoopThreads {
   public:
@@ -262,7 +262,7 @@ std::vector<DetectedLine> rowsOf(const cv::Mat& grey, const DetectedLine& line) 
 }  // namespace
 
 DbnetLineDetector::DbnetLineDetector(std::string modelPath, int threads)
-    : modelPath_(std::move(modelPath)), threads_(std::max(1, threads)) {}
+    : modelPath_(std::move(modelPath)), threads_(std::clamp(threads, 1, kMostThreads)) {}
 
 Result<std::vector<DetectedLine>, RecognitionError> DbnetLineDetector::regionsIn(
     const cv::Mat& image, const cv::Mat& grey) {

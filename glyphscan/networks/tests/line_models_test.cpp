@@ -180,7 +180,7 @@ TEST(LineModels, DetectorAndRecogniserReadTwoLines) {
 // last bit: the crowded page is read in two tiles, the photo in colour.
 TEST(LineModels, DetectorFindsTheSameLinesOnOneAndSeveralThreads) {
     DbnetLineDetector alone(kModels + "/text_detection.onnx");
-    for (const int threads : {2, 5}) {
+    for (const int threads : {2, DbnetLineDetector::kMostThreads}) {
         DbnetLineDetector beside(kModels + "/text_detection.onnx", threads);
         for (const char* name : {"crowded_lines.png", "photo.heic", "rotated/ccw90.png"}) {
             const Picture picture = decoded(kFixtures + "/" + name);
