@@ -16,8 +16,8 @@ void runEngineLoopsOnTheCallingThread() {
     keepOpenMpLoopsOnThisThread();
     // One thread: OpenCV's parallel loops run on the calling thread, but where the detector asks
     // for its pool while it runs (DbnetLineDetector). 0 would do the same but leave
-    // getNumThreads() at the number of cores, from which some of the recogniser's layers split
-    // their sums: the last bits of its outputs would depend on the cores.
+    // getNumThreads() at the number of cores, from which some of the other networks' layers
+    // split their sums: the last bits of their outputs would depend on the cores.
     cv::setNumThreads(1);
 }
 
