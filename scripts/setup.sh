@@ -35,6 +35,8 @@ glyphscan_packages=(
   libcld2-dev tesseract-ocr-deu tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-por
   tesseract-ocr-ita tesseract-ocr-nld tesseract-ocr-pol tesseract-ocr-ces tesseract-ocr-tur
   tesseract-ocr-vie tesseract-ocr-rus tesseract-ocr-ukr tesseract-ocr-ell tesseract-ocr-chi-tra
+  tesseract-ocr-jpn tesseract-ocr-kor tesseract-ocr-ara tesseract-ocr-heb tesseract-ocr-hin
+  tesseract-ocr-tha
   # text line detection and the photo recogniser (OpenCV's dnn module), and what fetches and
   # rewrites their models (glyphscan/networks/models/install_models.sh)
   libopencv-core-dev libopencv-imgproc-dev libopencv-dnn-dev npm python3-onnx python3-numpy
@@ -47,11 +49,9 @@ other_packages=(
   # glyphscan's tests: the fixtures' fonts
   fonts-droid-fallback fonts-nanum
   # the language benchmark (bench/glyphscan/language_pages.py): its pages' fonts, and the
-  # language models `tesseract -l` is compared with where glyphscan reads the script's
+  # language model `tesseract -l` is compared with where glyphscan reads the script's
   fonts-liberation fonts-freefont-ttf fonts-noto-core fonts-wqy-zenhei fonts-ipafont-gothic
   fonts-ipafont-mincho fonts-unfonts-core tesseract-ocr-chi-sim
-  tesseract-ocr-jpn tesseract-ocr-kor tesseract-ocr-ara tesseract-ocr-heb tesseract-ocr-hin
-  tesseract-ocr-tha
   # pixfetch: picture export (libheif and libde265 for its HEVC decoder)
   libvips-dev libvips-tools libde265-dev
   # pixfetch: main loop, GIO, D-Bus

@@ -632,6 +632,7 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
     }
     std::optional<ReadingModel> best;
     ReadingSummary bestSummary;
+    std::string bestText;
     bool widened = candidates.size() > 1 || widening == Widening::none;
     for (std::size_t index = 0; index < candidates.size(); ++index) {
         // The first model that reads the probe surely ends the comparison: each further one
@@ -665,6 +666,7 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
         if (summary.characters > 0 && (!best || summary.confidence > bestSummary.confidence)) {
             best = model;
             bestSummary = summary;
+            bestText = joinedCandidate(sample.value()).text;
         }
         // The detection names one script with confidence and yet takes Hebrew for Thai or
         // Turkish for Cyrillic: a model of another script than Latin that reads the probe
@@ -706,6 +708,10 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
         best ? std::optional<double>(bestSummary.confidence) : std::nullopt;
     if (latinGuess && (!best || bestSummary.confidence < kSureOnProbe)) {
         return ProbeChoice{.model = latinGuess, .confidence = confidence};
+    }
+    if (best) {
+        best = modelForIdentifiedLanguage(*best, languageIdentifier_.identify(bestText),
+                                          installedModels_);
     }
     return ProbeChoice{.model = best, .confidence = confidence};
 }
@@ -924,16 +930,32 @@ void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
         // any kana, and read such a line more surely for leaving them out ("の森上春树" for
         // "ノルウェイの森 村上春樹"). An unsure one leaves the Chinese readings compared.
         std::optional<TextCandidate> best;
+        std::string bestModel;
         for (auto& [model, joined] : readings) {
             if (japanese && scriptOfModel(model) == "Han") {
                 continue;
             }
             if (!best || joined.confidence > best->confidence) {
                 best = std::move(joined);
+                bestModel = model;
             }
         }
         if (!best) {
             continue;
+        }
+        // A line whose language the identifier names is read again with that language's data,
+        // which replaces the reading where it reads the line at least as surely.
+        const ReadingModel inItsLanguage = modelForIdentifiedLanguage(
+            readingModel(bestModel), languageIdentifier_.identify(best->text), installedModels_);
+        if (inItsLanguage.name != bestModel) {
+            auto again = cropToRead ? read(*cropToRead, settings, inItsLanguage)
+                                    : reader_.readLines(crop, asOneLine, settings, inItsLanguage);
+            if (again.hasValue()) {
+                TextCandidate joined = joinedCandidate(again.value());
+                if (!joined.text.empty() && joined.confidence >= best->confidence) {
+                    best = std::move(joined);
+                }
+            }
         }
         TextCandidate joined = std::move(*best);
         const ReadingSummary reread =

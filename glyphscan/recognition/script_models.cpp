@@ -10,25 +10,30 @@ namespace {
 
 struct ScriptEntry {
     std::string_view script;
+    std::string_view data;                   // the script's own data, which reads all its languages
     std::array<std::string_view, 4> models;  // best first; empty names end the list
 };
 
-// Script models first (Debian's packages of script data): each reads every language of its
-// script. The language models after them (its packages of language data) are what is left when
-// the script model is missing.
+// Script data first (Debian's packages of script data): each reads every language of its
+// script, and its confidences are what a reading is compared by. The language models after
+// them (its packages of language data) are what is left when the script model is missing; a
+// text whose language is identified is read with its language's own (see
+// modelForIdentifiedLanguage).
 constexpr std::array kScripts{
-    ScriptEntry{"Latin", {"Latin"}},
-    ScriptEntry{"Fraktur", {"Fraktur", "Latin"}},
-    ScriptEntry{"Cyrillic", {"Cyrillic", "rus", "ukr", "bul"}},
-    ScriptEntry{"Greek", {"Greek", "ell"}},
-    ScriptEntry{"Han", {"HanS", "chi_sim", "HanT", "chi_tra"}},
-    ScriptEntry{"Japanese", {"Japanese", "jpn"}},
-    ScriptEntry{"Hiragana", {"Japanese", "jpn"}},
-    ScriptEntry{"Katakana", {"Japanese", "jpn"}},
-    ScriptEntry{"Korean", {"Hangul", "kor"}},
-    ScriptEntry{"Hangul", {"Hangul", "kor"}},
-    ScriptEntry{"Arabic", {"Arabic", "ara"}},
-    ScriptEntry{"Devanagari", {"Devanagari", "hin"}},
+    ScriptEntry{"Latin", "Latin", {"Latin"}},
+    ScriptEntry{"Fraktur", "Fraktur", {"Fraktur", "Latin"}},
+    ScriptEntry{"Cyrillic", "Cyrillic", {"Cyrillic", "rus", "ukr", "bul"}},
+    ScriptEntry{"Greek", "Greek", {"Greek", "ell"}},
+    ScriptEntry{"Han", "HanS", {"HanS", "chi_sim", "HanT", "chi_tra"}},
+    ScriptEntry{"Japanese", "Japanese", {"Japanese", "jpn"}},
+    ScriptEntry{"Hiragana", "Japanese", {"Japanese", "jpn"}},
+    ScriptEntry{"Katakana", "Japanese", {"Japanese", "jpn"}},
+    ScriptEntry{"Korean", "Hangul", {"Hangul", "kor"}},
+    ScriptEntry{"Hangul", "Hangul", {"Hangul", "kor"}},
+    ScriptEntry{"Arabic", "Arabic", {"Arabic", "ara"}},
+    ScriptEntry{"Hebrew", "Hebrew", {"Hebrew", "heb"}},
+    ScriptEntry{"Devanagari", "Devanagari", {"Devanagari", "hin"}},
+    ScriptEntry{"Thai", "Thai", {"Thai", "tha"}},
 };
 
 struct LanguageEntry {
@@ -37,8 +42,8 @@ struct LanguageEntry {
     std::array<std::string_view, 3> models;  // best first; empty names end the list
 };
 
-// Latin languages read best with their own data (its dictionary and its letters), then with
-// the Latin script's. Simplified Chinese reads best with the script data of its character
+// A language reads best with its own data (its dictionary and its letters), then with its
+// script's. Simplified Chinese reads best with the script data of its character
 // forms, traditional Chinese with the language's own (docs/glyphscan-recognition.md).
 constexpr std::array kLanguages{
     LanguageEntry{"en", "Latin", {"eng"}},
@@ -55,6 +60,12 @@ constexpr std::array kLanguages{
     LanguageEntry{"ru", "Cyrillic", {"rus", "Cyrillic"}},
     LanguageEntry{"uk", "Cyrillic", {"ukr", "Cyrillic"}},
     LanguageEntry{"el", "Greek", {"ell", "Greek"}},
+    LanguageEntry{"ja", "Japanese", {"jpn", "Japanese"}},
+    LanguageEntry{"ko", "Korean", {"kor", "Hangul"}},
+    LanguageEntry{"ar", "Arabic", {"ara", "Arabic"}},
+    LanguageEntry{"he", "Hebrew", {"heb", "Hebrew"}},
+    LanguageEntry{"hi", "Devanagari", {"hin", "Devanagari"}},
+    LanguageEntry{"th", "Thai", {"tha", "Thai"}},
     LanguageEntry{"zh", "Han", {"HanS", "chi_sim"}},
     LanguageEntry{"zh-Hant", "Han", {"chi_tra", "HanT"}},
 };
@@ -133,6 +144,37 @@ std::optional<ReadingModel> installedModelForScript(std::string_view script,
         }
     }
     return std::nullopt;
+}
+
+std::optional<ReadingModel> installedScriptData(std::string_view script,
+                                                const std::set<std::string>& installed) {
+    for (const ScriptEntry& entry : kScripts) {
+        if (entry.script == script && installed.contains(std::string(entry.data))) {
+            return readingModel(entry.data);
+        }
+    }
+    return std::nullopt;
+}
+
+ReadingModel modelForIdentifiedLanguage(const ReadingModel& model,
+                                        const std::optional<IdentifiedLanguage>& language,
+                                        const std::set<std::string>& installed) {
+    const std::string_view script = scriptOfModel(model.name);
+    if (script.empty()) {
+        return model;
+    }
+    if (language) {
+        const std::optional<ReadingModel> own =
+            installedModelForLanguage(language->code, installed);
+        if (own && scriptOfModel(own->name) == script &&
+            (language->reliable || own->name == model.name)) {
+            return *own;
+        }
+    }
+    const bool scriptData = std::any_of(kScripts.begin(), kScripts.end(), [&](const auto& entry) {
+        return entry.data == model.name;
+    });
+    return scriptData ? model : installedScriptData(script, installed).value_or(model);
 }
 
 std::vector<ReadingModel> scriptCandidates(std::string_view script,

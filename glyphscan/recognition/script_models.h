@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "glyphscan/recognition/text_language.h"
+
 namespace glyphscan {
 
 // How the page reader finds the lines of a page read with a model.
@@ -60,6 +62,20 @@ std::optional<ReadingModel> installedModelForLanguage(std::string_view code,
 // The script a model reads, as the script detection names it: "Latin" for "eng", "fra" and
 // "Latin", "Han" for "HanS" and "chi_tra"; empty for a model this table does not know.
 std::string_view scriptOfModel(std::string_view name);
+
+// The script's own data ("Cyrillic" for "Cyrillic", "HanS" for "Han"), where it is installed.
+std::optional<ReadingModel> installedScriptData(std::string_view script,
+                                                const std::set<std::string>& installed);
+
+// The model to read a text with that `model` read, where the language identifier names
+// `language` on that reading: the installed data of the language of `model`'s script that the
+// identifier is sure of, or that it names where that is `model`. Otherwise a language's data,
+// which reads no other language's letters (Ukrainian read with Russian data loses its і, ї and
+// є), gives way to its script's data where that is installed; the script's data, which reads
+// every language of the script, is kept.
+ReadingModel modelForIdentifiedLanguage(const ReadingModel& model,
+                                        const std::optional<IdentifiedLanguage>& language,
+                                        const std::set<std::string>& installed);
 
 // The models compared on a sample of a picture's lines when the script detection is unsure
 // of any script (`scriptCandidates("")`: one model for each script) or names one that it

@@ -667,6 +667,56 @@ TEST(AutomaticLanguage, ReadsALineOfAnotherScriptWithItsModel) {
     EXPECT_EQ(turnedLines.detected, (std::vector<std::pair<int, int>>{{40, 40}, {23, 16}}));
 }
 
+// A line of another script whose language is identified on its reading by the script's data
+// is read again with the language's, which replaces that reading where it reads the line at
+// least as surely.
+TEST(AutomaticLanguage, ReadsALineOfAnotherScriptAgainInItsLanguage) {
+    const TextObservation byScript = line("Война и мир", 0.85f, 3, 3, 3);
+    const TextObservation byLanguage = line("Война и мир!", 0.90f, 3, 3, 3);
+    const TextObservation byLanguageUnsurely = line("Boйнa и мир", 0.80f, 3, 1, 1);
+    struct Case {
+        const char* name;
+        TextObservation languageReading;
+        IdentifiedLanguage identified;
+        std::vector<std::string> models;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"read at least as surely",
+         byLanguage,
+         {"ru", true},
+         {"eng", "Cyrillic", "rus"},
+         "Война и мир!"},
+        {"read less surely",
+         byLanguageUnsurely,
+         {"ru", true},
+         {"eng", "Cyrillic", "rus"},
+         "Война и мир"},
+        {"a language of the script without its data",
+         byLanguage,
+         {"uk", true},
+         {"eng", "Cyrillic"},
+         "Война и мир"},
+        {"an unsure identification", byLanguage, {"ru", false}, {"eng", "Cyrillic"}, "Война и мир"},
+    };
+    for (const Case& example : cases) {
+        MixedPage reader;
+        reader.lineReadingBy = {{"Cyrillic", {byScript}}, {"rus", {example.languageReading}}};
+        SizeDetector detector;
+        detector.crop = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Cyrillic"};
+        FakeLanguage language;
+        language.answer = example.identified;
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language,
+                                               {"eng", "Latin", "Cyrillic", "rus"});
+        const auto result = recognizer.recognize(kSquare, kAutomatic);
+        ASSERT_TRUE(result.hasValue()) << example.name;
+        ASSERT_EQ(result.value().size(), 4u) << example.name;
+        EXPECT_EQ(result.value()[2].candidates.at(0).text, example.kept) << example.name;
+        EXPECT_EQ(reader.models, example.models) << example.name;
+    }
+}
+
 // A line taken for one of Chinese, Japanese and Korean is read by the three models, and the
 // surest reading is kept; a Japanese reading without kana is Chinese read by the wrong model,
 // one written in kana is Japanese, whatever the Chinese model reads.
@@ -1234,6 +1284,24 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          std::nullopt,
          cyrillic,
          IdentifiedLanguage{.code = "ru", .reliable = true},
+         {"eng", "Cyrillic"},
+         kJapanese,
+         {"eng", "Cyrillic (page)", "Cyrillic", "Cyrillic (page)"},
+         "Зимой в деревне"},
+        {"the script's data reads the probe, the language's the picture its words are surely in",
+         {kRussianAsEnglish},
+         std::nullopt,
+         cyrillic,
+         IdentifiedLanguage{.code = "ru", .reliable = true},
+         {"eng", "Cyrillic", "rus"},
+         kJapanese,
+         {"eng", "Cyrillic (page)", "rus", "rus (page)"},
+         "Зимой в деревне"},
+        {"words of a language of the script without its data are read with the script's",
+         {kRussianAsEnglish},
+         std::nullopt,
+         cyrillic,
+         IdentifiedLanguage{.code = "uk", .reliable = true},
          {"eng", "Cyrillic", "rus"},
          kJapanese,
          {"eng", "Cyrillic (page)", "Cyrillic", "Cyrillic (page)"},
@@ -1252,6 +1320,7 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
         FakeReader reader;
         reader.readings["eng"] = example.english;
         reader.readings["Cyrillic"] = {kRussian};
+        reader.readings["rus"] = {kRussian};
         reader.readings["Japanese"] = {example.japaneseReading};
         reader.readings["HanS"] = {example.chineseReading.value_or(kChinese)};
         reader.readings["HanT"] = {line("星期天早上天氣很好", 0.9f, 1, 0, 0)};

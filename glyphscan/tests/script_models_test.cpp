@@ -45,9 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"arabic", "Arabic", kDebianSet, "Arabic"},
         ChoiceCase{"devanagari", "Devanagari", kDebianSet, "Devanagari"},
         ChoiceCase{"frakturReadAsLatin", "Fraktur", kDebianSet, "Latin"},
-        // A script with no entry is read by the script model of its name, where there is one.
         ChoiceCase{"thaiInstalled", "Thai", {"eng", "Thai"}, "Thai"},
         ChoiceCase{"thaiMissing", "Thai", kDebianSet, std::nullopt},
+        // A script with no entry is read by the script model of its name, where there is one.
+        ChoiceCase{"georgianInstalled", "Georgian", {"eng", "Georgian"}, "Georgian"},
+        // The script's data before its languages'.
+        ChoiceCase{"cyrillicWithLanguages", "Cyrillic", {"ukr", "rus", "Cyrillic"}, "Cyrillic"},
+        ChoiceCase{"hebrewWithLanguage", "Hebrew", {"heb", "Hebrew"}, "Hebrew"},
+        ChoiceCase{"hebrewAsHeb", "Hebrew", {"eng", "heb"}, "heb"},
         // Missing script models fall back to language models of the script, then to none.
         ChoiceCase{"cyrillicAsRussian", "Cyrillic", {"eng", "rus", "ukr"}, "rus"},
         ChoiceCase{"cyrillicAsUkrainian", "Cyrillic", {"eng", "ukr"}, "ukr"},
@@ -98,6 +103,48 @@ TEST(LanguageModels, TheLanguagesOwnModelThenItsScripts) {
     }
 }
 
+TEST(LanguageModels, ATextReadWithALanguagesDataIsReadInTheLanguageIdentifiedOnIt) {
+    const std::set<std::string> installed = {"eng", "rus",    "ukr",  "Cyrillic", "ara", "Arabic",
+                                             "kor", "Hangul", "HanS", "chi_tra",  "fra"};
+    struct Case {
+        const char* model;
+        std::optional<IdentifiedLanguage> language;
+        std::set<std::string> installed;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"rus", IdentifiedLanguage{"ru", true}, installed, "rus"},
+        {"rus", IdentifiedLanguage{"ru", false}, installed, "rus"},
+        {"rus", IdentifiedLanguage{"uk", true}, installed, "ukr"},
+        // Unsure of another language: the script's data reads every language of it.
+        {"rus", IdentifiedLanguage{"uk", false}, installed, "Cyrillic"},
+        {"rus", IdentifiedLanguage{"uk", true}, {"rus", "Cyrillic"}, "Cyrillic"},
+        {"rus", IdentifiedLanguage{"bg", true}, installed, "Cyrillic"},
+        {"rus", std::nullopt, installed, "Cyrillic"},
+        // A reading of another script taken for words is no language of this one.
+        {"rus", IdentifiedLanguage{"fr", true}, installed, "Cyrillic"},
+        {"rus", IdentifiedLanguage{"uk", false}, {"rus", "ukr"}, "rus"},
+        {"ara", IdentifiedLanguage{"fa", true}, installed, "Arabic"},
+        {"kor", IdentifiedLanguage{"ko", true}, installed, "kor"},
+        // The script's data gives way to the data of a language it is sure of, and reads
+        // every other.
+        {"Cyrillic", IdentifiedLanguage{"ru", true}, installed, "rus"},
+        {"Cyrillic", IdentifiedLanguage{"ru", false}, installed, "Cyrillic"},
+        {"Cyrillic", IdentifiedLanguage{"bg", true}, installed, "Cyrillic"},
+        {"HanS", IdentifiedLanguage{"zh-Hant", true}, installed, "chi_tra"},
+        {"HanS", IdentifiedLanguage{"zh", true}, installed, "HanS"},
+        {"eng", IdentifiedLanguage{"fr", true}, installed, "fra"},
+        {"unknown", IdentifiedLanguage{"ru", true}, installed, "unknown"},
+    };
+    for (const Case& example : cases) {
+        EXPECT_EQ(modelForIdentifiedLanguage(readingModel(example.model), example.language,
+                                             example.installed)
+                      .name,
+                  example.chosen)
+            << example.model << " " << (example.language ? example.language->code : "none");
+    }
+}
+
 TEST(LanguageModels, EachModelReadsOneScript) {
     for (const char* latin : {"eng", "fra", "tur", "Latin"}) {
         EXPECT_EQ(scriptOfModel(latin), "Latin") << latin;
@@ -107,6 +154,8 @@ TEST(LanguageModels, EachModelReadsOneScript) {
     EXPECT_EQ(scriptOfModel("chi_tra"), "Han");
     EXPECT_EQ(scriptOfModel("Hangul"), "Korean");
     EXPECT_EQ(scriptOfModel("Japanese"), "Japanese");
+    EXPECT_EQ(scriptOfModel("heb"), "Hebrew");
+    EXPECT_EQ(scriptOfModel("Thai"), "Thai");
     EXPECT_EQ(scriptOfModel("unknown"), "");
 }
 
