@@ -633,7 +633,12 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
     std::optional<ReadingModel> best;
     ReadingSummary bestSummary;
     std::string bestText;
-    bool widened = candidates.size() > 1 || widening == Widening::none;
+    // Candidates of several scripts are compared already; those of one script (its main
+    // language's data, then its own) are widened to every script where they read it unsurely.
+    bool widened = widening == Widening::none ||
+                   std::any_of(candidates.begin(), candidates.end(), [&](const ReadingModel& each) {
+                       return scriptOfModel(each.name) != scriptOfModel(candidates.front().name);
+                   });
     for (std::size_t index = 0; index < candidates.size(); ++index) {
         // The first model that reads the probe surely ends the comparison: each further one
         // costs a model load and a reading, and a model of another script reads a probe less
@@ -698,7 +703,7 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
                 if (latin && script != "Cyrillic" && script != "Greek") {
                     continue;
                 }
-                if (other.name != model.name) {
+                if (std::find(candidates.begin(), candidates.end(), other) == candidates.end()) {
                     candidates.push_back(std::move(other));
                 }
             }
@@ -905,7 +910,13 @@ void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
         std::vector<std::pair<std::string, TextCandidate>> readings;  // by model
         bool japanese = false;
         for (const ReadingModel& model : scriptCandidates(detected->script, installedModels_)) {
-            if (model.name == kBaseModel) {
+            // A script's own data reads the line where its main language's did not surely.
+            const bool readSurely =
+                std::any_of(readings.begin(), readings.end(), [&](const auto& reading) {
+                    return scriptOfModel(reading.first) == scriptOfModel(model.name) &&
+                           reading.second.confidence >= kSureLineReading;
+                });
+            if (model.name == kBaseModel || readSurely) {
                 continue;
             }
             auto again = cropToRead ? read(*cropToRead, settings, model)
@@ -931,30 +942,39 @@ void AutomaticLanguageRecognizer::rereadLinesOfOtherScripts(
         // "ノルウェイの森 村上春樹"). An unsure one leaves the Chinese readings compared.
         std::optional<TextCandidate> best;
         std::string bestModel;
-        for (auto& [model, joined] : readings) {
+        for (const auto& [model, joined] : readings) {
             if (japanese && scriptOfModel(model) == "Han") {
                 continue;
             }
             if (!best || joined.confidence > best->confidence) {
-                best = std::move(joined);
+                best = joined;
                 bestModel = model;
             }
         }
         if (!best) {
             continue;
         }
-        // A line whose language the identifier names is read again with that language's data,
-        // which replaces the reading where it reads the line at least as surely.
+        // The model for the language the identifier names on the reading (see
+        // modelForIdentifiedLanguage) reads the line, unless it has; its reading replaces the
+        // other where it reads the line at least as surely.
         const ReadingModel inItsLanguage = modelForIdentifiedLanguage(
             readingModel(bestModel), languageIdentifier_.identify(best->text), installedModels_);
         if (inItsLanguage.name != bestModel) {
-            auto again = cropToRead ? read(*cropToRead, settings, inItsLanguage)
-                                    : reader_.readLines(crop, asOneLine, settings, inItsLanguage);
-            if (again.hasValue()) {
-                TextCandidate joined = joinedCandidate(again.value());
-                if (!joined.text.empty() && joined.confidence >= best->confidence) {
-                    best = std::move(joined);
-                }
+            std::optional<TextCandidate> byLanguage;
+            const auto made = std::find_if(readings.begin(), readings.end(), [&](const auto& each) {
+                return each.first == inItsLanguage.name;
+            });
+            if (made != readings.end()) {
+                byLanguage = made->second;
+            } else if (auto again =
+                           cropToRead ? read(*cropToRead, settings, inItsLanguage)
+                                      : reader_.readLines(crop, asOneLine, settings, inItsLanguage);
+                       again.hasValue()) {
+                byLanguage = joinedCandidate(again.value());
+            }
+            if (byLanguage && !byLanguage->text.empty() &&
+                byLanguage->confidence >= best->confidence) {
+                best = std::move(byLanguage);
             }
         }
         TextCandidate joined = std::move(*best);

@@ -70,6 +70,19 @@ constexpr std::array kLanguages{
     LanguageEntry{"zh-Hant", "Han", {"chi_tra", "HanT"}},
 };
 
+// The data of the language most of a script's text is in, which reads a script named alone
+// before the script's own data does: it loads in a tenth of the time (`rus` in 6 to 13 ms,
+// `Cyrillic` in 134), and reads the script's other languages unsurely, which the script's data
+// then reads. Chinese, Japanese and Korean are compared with each other by their script data.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kMainLanguages{{
+    {"Cyrillic", "rus"},
+    {"Greek", "ell"},
+    {"Arabic", "ara"},
+    {"Hebrew", "heb"},
+    {"Devanagari", "hin"},
+    {"Thai", "tha"},
+}};
+
 std::vector<std::string> named(std::span<const std::string_view> models) {
     std::vector<std::string> names;
     for (const std::string_view model : models) {
@@ -206,6 +219,14 @@ std::vector<ReadingModel> scriptCandidates(std::string_view script,
                         : std::span<const std::string_view>(&script, 1)) {
         if (std::optional<ReadingModel> model = installedModelForScript(each, installed)) {
             candidates.push_back(std::move(*model));
+        }
+    }
+    if (!script.empty() && !eastAsian && candidates.size() == 1) {
+        for (const auto& [each, language] : kMainLanguages) {
+            if (each == script && language != candidates.front().name &&
+                installed.contains(std::string(language))) {
+                candidates.insert(candidates.begin(), readingModel(language));
+            }
         }
     }
     return candidates;

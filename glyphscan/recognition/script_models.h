@@ -81,7 +81,8 @@ ReadingModel modelForIdentifiedLanguage(const ReadingModel& model,
 // of any script (`scriptCandidates("")`: one model for each script) or names one that it
 // confuses with others: Chinese, Japanese and Korean share characters and stroke shapes, and
 // on a few lines it takes one for another (the guessed one's model first). Any other script
-// detected is read by its own model alone. Only installed models are given, the first
+// detected is read by its own models alone: the data of its main language (`rus` for
+// Cyrillic), then its own data. Only installed models are given, otherwise the first
 // installed of each script's.
 std::vector<ReadingModel> scriptCandidates(std::string_view script,
                                            const std::set<std::string>& installed);

@@ -667,41 +667,48 @@ TEST(AutomaticLanguage, ReadsALineOfAnotherScriptWithItsModel) {
     EXPECT_EQ(turnedLines.detected, (std::vector<std::pair<int, int>>{{40, 40}, {23, 16}}));
 }
 
-// A line of another script whose language is identified on its reading by the script's data
-// is read again with the language's, which replaces that reading where it reads the line at
-// least as surely.
+// A line of another script is read first with the data of the script's main language, then,
+// where that reads it unsurely, with the script's. A reading whose language the identifier
+// names otherwise is read again with that language's data or the script's, which replaces it
+// where it reads the line at least as surely.
 TEST(AutomaticLanguage, ReadsALineOfAnotherScriptAgainInItsLanguage) {
     const TextObservation byScript = line("Война и мир", 0.85f, 3, 3, 3);
-    const TextObservation byLanguage = line("Война и мир!", 0.90f, 3, 3, 3);
-    const TextObservation byLanguageUnsurely = line("Boйнa и мир", 0.80f, 3, 1, 1);
+    const TextObservation sure = line("Война и мир!", 0.90f, 3, 3, 3);
+    const TextObservation unsure = line("Boйнa и мир", 0.70f, 3, 1, 1);
+    const TextObservation lessSure = line("Boйнa и мир!", 0.82f, 3, 1, 1);
     struct Case {
         const char* name;
-        TextObservation languageReading;
+        TextObservation byLanguage;  // the Russian data's reading of the line
         IdentifiedLanguage identified;
         std::vector<std::string> models;
         std::string kept;
     };
     const Case cases[] = {
-        {"read at least as surely",
-         byLanguage,
+        {"the language's data reads it surely", sure, {"ru", true}, {"eng", "rus"}, "Война и мир!"},
+        {"unsurely: the script's data reads it, and is not read again",
+         unsure,
          {"ru", true},
-         {"eng", "Cyrillic", "rus"},
-         "Война и мир!"},
-        {"read less surely",
-         byLanguageUnsurely,
-         {"ru", true},
-         {"eng", "Cyrillic", "rus"},
+         {"eng", "rus", "Cyrillic"},
          "Война и мир"},
-        {"a language of the script without its data",
-         byLanguage,
+        {"another language named: the script's data, surer",
+         lessSure,
          {"uk", true},
-         {"eng", "Cyrillic"},
+         {"eng", "rus", "Cyrillic"},
          "Война и мир"},
-        {"an unsure identification", byLanguage, {"ru", false}, {"eng", "Cyrillic"}, "Война и мир"},
+        {"another language named: the script's data, less sure",
+         sure,
+         {"uk", true},
+         {"eng", "rus", "Cyrillic"},
+         "Война и мир!"},
+        {"another language named unsurely",
+         sure,
+         {"uk", false},
+         {"eng", "rus", "Cyrillic"},
+         "Война и мир!"},
     };
     for (const Case& example : cases) {
         MixedPage reader;
-        reader.lineReadingBy = {{"Cyrillic", {byScript}}, {"rus", {example.languageReading}}};
+        reader.lineReadingBy = {{"Cyrillic", {byScript}}, {"rus", {example.byLanguage}}};
         SizeDetector detector;
         detector.crop = OrientationAndScript{.uprightTurnDegrees = 0, .script = "Cyrillic"};
         FakeLanguage language;
@@ -1288,14 +1295,14 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          kJapanese,
          {"eng", "Cyrillic (page)", "Cyrillic", "Cyrillic (page)"},
          "Зимой в деревне"},
-        {"the script's data reads the probe, the language's the picture its words are surely in",
+        {"the language's data reads the probe surely, and the picture its words are in",
          {kRussianAsEnglish},
          std::nullopt,
          cyrillic,
          IdentifiedLanguage{.code = "ru", .reliable = true},
          {"eng", "Cyrillic", "rus"},
          kJapanese,
-         {"eng", "Cyrillic (page)", "rus", "rus (page)"},
+         {"eng", "rus (page)", "rus", "rus (page)"},
          "Зимой в деревне"},
         {"words of a language of the script without its data are read with the script's",
          {kRussianAsEnglish},
@@ -1304,7 +1311,7 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          IdentifiedLanguage{.code = "uk", .reliable = true},
          {"eng", "Cyrillic", "rus"},
          kJapanese,
-         {"eng", "Cyrillic (page)", "Cyrillic", "Cyrillic (page)"},
+         {"eng", "rus (page)", "Cyrillic", "Cyrillic (page)"},
          "Зимой в деревне"},
         {"English identified in an English reading reads nothing more",
          {kEnglish},
@@ -1344,6 +1351,53 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
         ASSERT_FALSE(result.value().empty()) << example.name;
         ASSERT_FALSE(result.value().at(0).candidates.empty()) << example.name;
         EXPECT_EQ(result.value().at(0).candidates.at(0).text, example.kept) << example.name;
+    }
+}
+
+// A script named surely has its main language's data read the probe first: it loads in a
+// tenth of the script data's time. Where that reads the probe unsurely (the script's other
+// languages), the script's data reads it; where both do, every script's data is compared.
+TEST(AutomaticLanguage, ALanguagesDataReadsTheProbeBeforeItsScripts) {
+    const TextObservation kUkrainianAsRussian = line("1жак шукав яблука пд", 0.60f, 4, 2, 2);
+    const TextObservation kUkrainian = line("Їжак шукав яблука під", 0.93f, 4, 4, 4);
+    const TextObservation kGreek = line("Το καλοκαίρι πηγαίναμε", 0.92f, 3, 3, 3);
+    struct Case {
+        const char* name;
+        TextObservation byCyrillic;
+        std::vector<std::string> models;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"the script's data reads the probe surely",
+         kUkrainian,
+         {"eng", "rus (page)", "Cyrillic (page)", "ukr", "ukr (page)"},
+         kUkrainian.candidates[0].text},
+        {"neither reads it surely",
+         kUkrainianAsRussian,
+         {"eng", "rus (page)", "Cyrillic (page)", "eng (page)", "Greek (page)", "Greek",
+          "Greek (page)"},
+         kGreek.candidates[0].text},
+    };
+    for (const Case& example : cases) {
+        FakeReader reader;
+        reader.readings["eng"] = {kGarbage};
+        reader.readings["rus"] = {kUkrainianAsRussian};
+        reader.readings["Cyrillic"] = {example.byCyrillic};
+        reader.readings["ukr"] = {kUkrainian};
+        reader.readings["Greek"] = {kGreek};
+        ProbeDetector detector;
+        detector.probe = OrientationAndScript{.script = "Cyrillic", .scriptConfidence = 3.0f};
+        FakeLanguage language;
+        language.answer = IdentifiedLanguage{.code = "uk", .reliable = true};
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language,
+                                               {"eng", "Latin", "Cyrillic", "rus", "ukr", "Greek"});
+        const auto result = recognizer.recognize(kWide, kAutomatic);
+        ASSERT_TRUE(result.hasValue()) << example.name;
+        EXPECT_EQ(modelsCalled(reader), example.models) << example.name;
+        ASSERT_FALSE(result.value().empty()) << example.name;
+        ASSERT_FALSE(result.value()[0].candidates.empty()) << example.name;
+        EXPECT_EQ(result.value()[0].candidates[0].text, example.kept) << example.name;
     }
 }
 

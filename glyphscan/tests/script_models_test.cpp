@@ -194,5 +194,25 @@ TEST(ScriptCandidates, EastAsianScriptsAndUnsureGuessesAreCompared) {
               std::vector<std::string>{"Japanese"});
 }
 
+TEST(ScriptCandidates, AScriptNamedAloneIsReadFirstWithItsMainLanguagesData) {
+    const std::set<std::string> installed = {"eng", "Latin",  "deu",    "Cyrillic", "rus",
+                                             "ukr", "Hangul", "kor",    "Thai",     "tha",
+                                             "ell", "Arabic", "Hebrew", "heb"};
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {"Cyrillic", {"rus", "Cyrillic"}},
+        {"Thai", {"tha", "Thai"}},
+        {"Hebrew", {"heb", "Hebrew"}},
+        {"Arabic", {"Arabic"}},  // without its language's data
+        {"Greek", {"ell"}},      // without its script's
+        {"Latin", {"Latin"}},    // its languages are told from the English reading
+        {"Korean", {"Hangul"}},  // compared with Chinese and Japanese by their script data
+        // Scripts compared with each other by their script data's confidences.
+        {"", {"Latin", "Cyrillic", "ell", "Hangul", "Arabic", "Hebrew", "Thai"}},
+    };
+    for (const auto& [script, names] : cases) {
+        EXPECT_EQ(candidateNames(script, installed), names) << script;
+    }
+}
+
 }  // namespace
 }  // namespace glyphscan
