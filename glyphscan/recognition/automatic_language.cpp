@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "glyphscan/recognition/greek_mu.h"
 #include "glyphscan/recognition/picture_crop.h"
 #include "glyphscan/recognition/script_probe.h"
 #include "glyphscan/recognition/unicode_scripts.h"
@@ -16,6 +17,16 @@ std::vector<TextObservation> inStoredPicture(std::vector<TextObservation> observ
                                              QuarterTurn turn) {
     for (TextObservation& observation : observations) {
         observation.box = boxBeforeTurn(observation.box, turn);
+    }
+    return observations;
+}
+
+// The readings with each letter mu that a Greek model wrote as the micro sign mended.
+std::vector<TextObservation> greekMuMended(std::vector<TextObservation> observations) {
+    for (TextObservation& observation : observations) {
+        for (TextCandidate& candidate : observation.candidates) {
+            candidate.text = withGreekMu(candidate.text);
+        }
     }
     return observations;
 }
@@ -402,7 +413,8 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
         rereadLinesOfOtherScripts(readFrom.picture, settings, best.observations,
                                   linesFoundUpright(readFrom.lines));
     }
-    return inStoredPicture(keptWhereNoneIsSure(std::move(best.observations)), best.turn);
+    return inStoredPicture(greekMuMended(keptWhereNoneIsSure(std::move(best.observations))),
+                           best.turn);
 }
 
 std::optional<AutomaticLanguageRecognizer::ProbeChoice>

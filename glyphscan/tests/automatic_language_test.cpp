@@ -1401,6 +1401,23 @@ TEST(AutomaticLanguage, ALanguagesDataReadsTheProbeBeforeItsScripts) {
     }
 }
 
+// Greek data writes the letter mu as the micro sign, which the result mends.
+TEST(AutomaticLanguage, AGreekReadingKeepsTheLetterMu) {
+    FakeReader reader;
+    reader.readings["eng"] = {kGarbage};
+    reader.readings["Greek"] = {line("του Οµήρου", 0.92f, 2, 2, 2)};
+    ProbeDetector detector;
+    detector.probe = OrientationAndScript{.script = "Greek", .scriptConfidence = 3.0f};
+    FakeLanguage language;
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, {"eng", "Greek"});
+    const auto result = recognizer.recognize(kWide, kAutomatic);
+    ASSERT_TRUE(result.hasValue());
+    ASSERT_FALSE(result.value().empty());
+    ASSERT_FALSE(result.value()[0].candidates.empty());
+    EXPECT_EQ(result.value()[0].candidates[0].text, "του Ομήρου");
+}
+
 // The whole page read by the language's model keeps accents the line crops cut off; on a
 // photographed page it loses whole lines, and then the reading of the lines stays.
 TEST(AutomaticLanguage, AWholePageReadingThatLosesALineLeavesTheLinesReading) {
