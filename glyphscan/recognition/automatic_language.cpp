@@ -474,6 +474,17 @@ AutomaticLanguageRecognizer::scriptModelOnProbe(const std::optional<Picture>& pr
         }
         if (english.summary.characters == 0) {
             candidates = scriptCandidates("", installedModels_);
+            // The unsure guess's model first: the first model that reads the probe surely ends
+            // the comparison, and the guess is more often right than not (a photographed Thai
+            // page's probe, named Thai at confidence 0.00, is read by its model at 0.89).
+            if (script) {
+                if (const std::optional<ReadingModel> guessed =
+                        installedModelForScript(script->script, installedModels_)) {
+                    std::stable_partition(
+                        candidates.begin(), candidates.end(),
+                        [&](const ReadingModel& model) { return model == *guessed; });
+                }
+            }
         }
     }
     // A Latin guess is in doubt where the English reading, finished, is unsure or
