@@ -34,8 +34,8 @@ glyphscan_packages=(
   # chooses among (glyphscan/recognition/script_models.cpp)
   libcld2-dev tesseract-ocr-deu tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-por
   tesseract-ocr-ita tesseract-ocr-nld tesseract-ocr-pol tesseract-ocr-ces tesseract-ocr-tur
-  tesseract-ocr-vie tesseract-ocr-rus tesseract-ocr-ukr tesseract-ocr-ell tesseract-ocr-chi-tra
-  tesseract-ocr-jpn tesseract-ocr-kor tesseract-ocr-ara tesseract-ocr-heb tesseract-ocr-hin
+  tesseract-ocr-vie tesseract-ocr-rus tesseract-ocr-ukr tesseract-ocr-ell tesseract-ocr-chi-sim
+  tesseract-ocr-chi-tra tesseract-ocr-jpn tesseract-ocr-kor tesseract-ocr-ara tesseract-ocr-heb tesseract-ocr-hin
   tesseract-ocr-tha
   # text line detection and the photo recogniser (OpenCV's dnn module), and what fetches and
   # rewrites their models (glyphscan/networks/models/install_models.sh)
@@ -48,10 +48,9 @@ other_packages=(
   googletest libgtest-dev libgmock-dev
   # glyphscan's tests: the fixtures' fonts
   fonts-droid-fallback fonts-nanum
-  # the language benchmark (bench/glyphscan/language_pages.py): its pages' fonts, and the
-  # language model `tesseract -l` is compared with where glyphscan reads the script's
+  # the language benchmark (bench/glyphscan/language_pages.py): its pages' fonts
   fonts-liberation fonts-freefont-ttf fonts-noto-core fonts-wqy-zenhei fonts-ipafont-gothic
-  fonts-ipafont-mincho fonts-unfonts-core tesseract-ocr-chi-sim
+  fonts-ipafont-mincho fonts-unfonts-core
   # pixfetch: picture export (libheif and libde265 for its HEVC decoder)
   libvips-dev libvips-tools libde265-dev
   # pixfetch: main loop, GIO, D-Bus

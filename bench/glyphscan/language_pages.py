@@ -7,9 +7,10 @@
 Draws the pages (draw_language_pages.py) into a scratch folder, then reads each one with
 GLYPHSCAN and with `tesseract -l <the page's language model>` (OMP_THREAD_LIMIT=1), each
 pinned to one core with taskset (job i on core i, or on the i-th of --cores). Scoring as languages.py: NFKC, white space
-folded, left out for Chinese, Japanese, Korean and Thai. Prints one row per picture, then per
-language and split the mean CER of both and the ratio of their summed processor times, then
-per split the drawn and the photographed pages apart. With --upside-down every page is turned
+folded, left out for Chinese, Japanese, Korean and Thai; a second CER keeps the spaces of those
+too (a space a model puts between every two characters is in the text the user gets). Prints
+one row per picture, then per language and split the mean CERs of both and the ratio of their
+summed processor times, then per split the drawn and the photographed pages apart. With --upside-down every page is turned
 over (180 degrees) before it is read, with the same truth: the `tesseract` command does not
 turn pages, its figures there are no reference.
 """
@@ -37,6 +38,7 @@ NO_SPACES = {'zh', 'zh_tw', 'ja', 'ko', 'th'}
 
 
 def cer(truth, seen, language):
+    """The character error rate, spaces left out where the language writes none."""
     key = 'zh' if language in NO_SPACES else 'en'
     expected = normalise(truth, key)
     return edits(expected, normalise(seen, key)) / max(1, len(expected))
@@ -56,7 +58,8 @@ def run_one(glyphscan, folder, row, core):
         _, _, usage = os.wait4(process.pid, 0)
         wall = time.monotonic() - start
         text = text_of(stdout.decode('utf-8', 'replace'))
-        results.append((cer(truth, text, language), usage.ru_utime + usage.ru_stime, wall, text))
+        results.append((cer(truth, text, language), usage.ru_utime + usage.ru_stime, wall, text,
+                        cer(truth, text, 'en')))
     return row, results
 
 
@@ -91,40 +94,44 @@ def main():
                        for index, row in enumerate(rows)]
             done = [future.result() for future in futures]
     print('picture\tsplit\tfont\tsize\tkind\tglyphscan CER\ttesseract CER\tglyphscan cpu s\t'
-          'tesseract cpu s\tglyphscan wall s\ttesseract wall s')
+          'tesseract cpu s\tglyphscan wall s\ttesseract wall s\tglyphscan CER with spaces\t'
+          'tesseract CER with spaces')
     summary = {}
     kinds = {}
-    for row, ((g_cer, g_cpu, g_wall, text), (t_cer, t_cpu, t_wall, _)) in done:
-        print('%s\t%s\t%s\t%s\t%s\t%.3f\t%.3f\t%.2f\t%.2f\t%.2f\t%.2f' % (
-            row[0], row[1], row[3], row[4], row[5], g_cer, t_cer, g_cpu, t_cpu, g_wall, t_wall))
+    for row, ((g_cer, g_cpu, g_wall, text, g_spaced), (t_cer, t_cpu, t_wall, _, t_spaced)) in done:
+        print('%s\t%s\t%s\t%s\t%s\t%.3f\t%.3f\t%.2f\t%.2f\t%.2f\t%.2f\t%.3f\t%.3f' % (
+            row[0], row[1], row[3], row[4], row[5], g_cer, t_cer, g_cpu, t_cpu, g_wall, t_wall,
+            g_spaced, t_spaced))
         if options.texts:
             print('    ' + text.replace('\n', ' | '))
-        entry = summary.setdefault((row[1], row[2]), [0, 0.0, 0.0, 0.0, 0.0])
-        entry[0] += 1
-        entry[1] += g_cer
-        entry[2] += t_cer
-        entry[3] += g_cpu
-        entry[4] += t_cpu
+        values = (1, g_cer, t_cer, g_cpu, t_cpu, g_spaced, t_spaced)
+        entry = summary.setdefault((row[1], row[2]), [0] * len(values))
         kind = kinds.setdefault((row[1], 'photographed' if row[5] == 'photo' else 'drawn'),
-                                [0, 0.0, 0.0, 0.0, 0.0])
-        for index, value in enumerate((1, g_cer, t_cer, g_cpu, t_cpu)):
+                                [0] * len(values))
+        for index, value in enumerate(values):
+            entry[index] += value
             kind[index] += value
     print()
-    print('split\tlanguage\tpictures\tglyphscan CER\ttesseract -l CER\tcpu ratio')
+    spaced = '\tglyphscan CER with spaces\ttesseract -l CER with spaces'
+    print('split\tlanguage\tpictures\tglyphscan CER\ttesseract -l CER\tcpu ratio' + spaced)
     totals = {}
-    for (split, language), (count, g, t, gc, tc) in sorted(summary.items()):
-        print('%s\t%s\t%d\t%.3f\t%.3f\t%.2f' % (split, language, count, g / count, t / count,
-                                                gc / tc if tc else 0.0))
-        total = totals.setdefault(split, [0, 0.0, 0.0, 0.0, 0.0])
-        for index, value in enumerate((count, g, t, gc, tc)):
+    for (split, language), entry in sorted(summary.items()):
+        count, g, t, gc, tc, gs, ts = entry
+        print('%s\t%s\t%d\t%.3f\t%.3f\t%.2f\t%.3f\t%.3f' % (
+            split, language, count, g / count, t / count, gc / tc if tc else 0.0, gs / count,
+            ts / count))
+        total = totals.setdefault(split, [0] * len(entry))
+        for index, value in enumerate(entry):
             total[index] += value
-    for split, (count, g, t, gc, tc) in sorted(totals.items()):
-        print('%s\tall\t%d\t%.3f\t%.3f\t%.2f' % (split, count, g / count, t / count, gc / tc))
+    for split, (count, g, t, gc, tc, gs, ts) in sorted(totals.items()):
+        print('%s\tall\t%d\t%.3f\t%.3f\t%.2f\t%.3f\t%.3f' % (
+            split, count, g / count, t / count, gc / tc, gs / count, ts / count))
     print()
-    print('split\tpages\tpictures\tglyphscan CER\ttesseract -l CER\tcpu ratio')
-    for (split, kind), (count, g, t, gc, tc) in sorted(kinds.items()):
-        print('%s\t%s\t%d\t%.3f\t%.3f\t%.2f' % (split, kind, count, g / count, t / count,
-                                                gc / tc if tc else 0.0))
+    print('split\tpages\tpictures\tglyphscan CER\ttesseract -l CER\tcpu ratio' + spaced)
+    for (split, kind), (count, g, t, gc, tc, gs, ts) in sorted(kinds.items()):
+        print('%s\t%s\t%d\t%.3f\t%.3f\t%.2f\t%.3f\t%.3f' % (
+            split, kind, count, g / count, t / count, gc / tc if tc else 0.0, gs / count,
+            ts / count))
 
 
 if __name__ == '__main__':

@@ -66,7 +66,7 @@ constexpr std::array kLanguages{
     LanguageEntry{"he", "Hebrew", {"heb", "Hebrew"}},
     LanguageEntry{"hi", "Devanagari", {"hin", "Devanagari"}},
     LanguageEntry{"th", "Thai", {"tha", "Thai"}},
-    LanguageEntry{"zh", "Han", {"HanS", "chi_sim"}},
+    LanguageEntry{"zh", "Han", {"chi_sim", "HanS"}},
     LanguageEntry{"zh-Hant", "Han", {"chi_tra", "HanT"}},
 };
 

@@ -93,6 +93,7 @@ TEST(LanguageModels, TheLanguagesOwnModelThenItsScripts) {
         {"uk", {"eng", "Cyrillic"}, "Cyrillic"},
         {"zh-Hant", {"HanS", "HanT", "chi_tra"}, "chi_tra"},
         {"zh-Hant", {"HanS", "HanT"}, "HanT"},
+        {"zh", {"HanS", "HanT", "chi_sim"}, "chi_sim"},
         {"zh", {"HanS", "HanT"}, "HanS"},
         {"sr", {"eng", "Cyrillic"}, std::nullopt},  // a language this table does not know
     };
