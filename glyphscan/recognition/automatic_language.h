@@ -42,8 +42,9 @@ class OrientationScriptDetector {
 // first; when that reading does not stand (see baseReadingStands), or when most of its lines
 // stand on end (text stored sideways, read line by line in the wrong order), the picture's
 // orientation and script are detected, and it is read again upright, with the English model
-// when it was only turned and with its script's model where one is installed. The better
-// reading is kept. When the English reading is kept, each of its lines in doubt (see
+// when it was only turned and with its script's model where one is installed, or with the model
+// of the language the identifier names on that model's reading (see
+// modelForIdentifiedLanguage). The better reading is kept. When the English reading is kept, each of its lines in doubt (see
 // lineInDoubt) or left unread has its own script detected, and a line of another script than
 // Latin is read again with that script's model: a picture that mixes scripts. Boxes always
 // refer to the picture as stored. A script whose models are all missing keeps the English
