@@ -44,12 +44,12 @@ class OrientationScriptDetector {
 // orientation and script are detected, and it is read again upright, with the English model
 // when it was only turned and with its script's model where one is installed, or with the model
 // of the language the identifier names on that model's reading (see
-// modelForIdentifiedLanguage). The better reading is kept. When the English reading is kept, each of its lines in doubt (see
-// lineInDoubt) or left unread has its own script detected, and a line of another script than
-// Latin is read again with that script's model: a picture that mixes scripts. Boxes always
-// refer to the picture as stored. A script whose models are all missing keeps the English
-// reading. With language detection off, the English reading is the result. Each picture read
-// (as stored, turned upright, a line's crop) has its lines detected once, for all the models
+// modelForIdentifiedLanguage). The better reading is kept. When the English reading is kept, each
+// of its lines in doubt (see lineInDoubt) or left unread has its own script detected, and a line of
+// another script than Latin is read again with that script's model: a picture that mixes scripts.
+// Boxes always refer to the picture as stored. A script whose models are all missing keeps the
+// English reading. With language detection off, the English reading is the result. Each picture
+// read (as stored, turned upright, a line's crop) has its lines detected once, for all the models
 // that read it, and is read as a whole page at most once by each request.
 class AutomaticLanguageRecognizer final : public TextRecognizer {
   public:
