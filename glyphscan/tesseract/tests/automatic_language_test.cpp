@@ -150,6 +150,9 @@ struct Language {
     std::string code;  // the fixture's name: scripts/<code>.png and scripts/<code>.txt
     bool writtenWithoutSpaces = false;
     double mostErrors = 0.05;  // the highest character error rate that passes
+    // The same with the spaces counted, written or not: a space put between every two
+    // characters of Chinese, Japanese or Thai, or between Korean syllables, is in the text.
+    double mostErrorsWithSpaces = 0.08;
 };
 
 class EachLanguage : public ::testing::TestWithParam<Language> {};
@@ -161,9 +164,10 @@ TEST_P(EachLanguage, IsReadWithItsOwnLetters) {
     const auto result = engine.read(decoded(stem + ".png"));
     ASSERT_TRUE(result.hasValue()) << result.error().description;
     const std::string seen = joinedText(result.value());
-    EXPECT_LE(characterErrorRate(readText(stem + ".txt"), seen, language.writtenWithoutSpaces),
-              language.mostErrors)
+    const std::string truth = readText(stem + ".txt");
+    EXPECT_LE(characterErrorRate(truth, seen, language.writtenWithoutSpaces), language.mostErrors)
         << seen;
+    EXPECT_LE(characterErrorRate(truth, seen, false), language.mostErrorsWithSpaces) << seen;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,12 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // Other fonts and sizes: small text, a serif, a
                       // dialog, right-to-left and Indic scripts.
                       // The traditional page's two full-width commas come
-                      // out as ASCII ones; one of the dialog's 13
-                      // characters is misread at 13 px.
+                      // out as ASCII ones, a space on either side; one of
+                      // the dialog's 13 characters is misread at 13 px.
                       Language{"ru_serif16"}, Language{"tr_serif20"},
-                      Language{"zh_tw_wqy24", true, 0.07}, Language{"zh_dialog13", true, 0.08},
-                      Language{"ar_naskh24"}, Language{"he_sans24"}, Language{"hi_sans20"},
-                      Language{"th_sans24", true}),
+                      Language{"zh_tw_wqy24", true, 0.07, 0.2},
+                      Language{"zh_dialog13", true, 0.08, 0.08}, Language{"ar_naskh24"},
+                      Language{"he_sans24"}, Language{"hi_sans20"}, Language{"th_sans24", true}),
     [](const ::testing::TestParamInfo<Language>& info) { return info.param.code; });
 
 // The line detector's box ends just before a small last mark; the line's crop must not.
