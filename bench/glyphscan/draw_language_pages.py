@@ -163,6 +163,20 @@ def font_at(path, size):
     return ImageFont.truetype(path, size)
 
 
+def holds(path, text):
+    """Whether the font draws every character of the text, none as its box for a missing one."""
+    font = font_at(path, 32)
+    missing = font.getmask('\U000F0000')
+    box = (missing.size, bytes(missing))
+    for character in set(text):
+        if character.isspace():
+            continue
+        mask = font.getmask(character)
+        if (mask.size, bytes(mask)) == box:
+            return False
+    return True
+
+
 def direction(script):
     return 'rtl' if script in ('arabic', 'hebrew') else None
 
@@ -196,7 +210,9 @@ def main():
 
     for language, (script, heading, prose) in TEXTS.items():
         fonts, bold = FONTS[script]
-        tuned, reported = fonts[0], fonts[1:]
+        # A font that lacks some of the language's letters (Liberation Serif has no ơ, ư, ...)
+        # would draw boxes that no reader could read.
+        tuned, reported = fonts[0], [font for font in fonts[1:] if holds(font, ''.join(prose))]
         for size in (16, 28):
             rows = [(line, font_at(tuned, size), script) for line in prose]
             save('%s_tune_%d' % (language, size), draw_lines(rows), prose, 'tune', language, tuned,
