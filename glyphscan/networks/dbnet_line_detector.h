@@ -16,10 +16,9 @@ namespace glyphscan {
 // other on that one network: a second network's working memory, about as much again, would
 // take most of what the whole reading of a screenshot holds. The layers' loops run on up to
 // `threads` threads of OpenCV's pool meanwhile (at most kMostThreads), and on the calling
-// thread otherwise. The
-// network's layers (convolutions, transposed convolutions, pooling, element by element) split
-// their outputs among the threads, not an output's sum: the probabilities are the same on any
-// number of them.
+// thread otherwise. The network's layers (convolutions, transposed convolutions, pooling,
+// element by element) split their outputs among the threads, not an output's sum: the
+// probabilities are the same on any number of them.
 class DbnetLineDetector final : public LineDetector {
   public:
     // On fourteen cores a photographed receipt took 0.83, 0.75 and 0.79 s on 4, 8 and 14

@@ -42,9 +42,8 @@ struct LanguageEntry {
     std::array<std::string_view, 3> models;  // best first; empty names end the list
 };
 
-// A language reads best with its own data (its dictionary and its letters), then with its
-// script's. Simplified Chinese reads best with the script data of its character
-// forms, traditional Chinese with the language's own (docs/glyphscan-recognition.md).
+// A language reads best with its own data (its dictionary, its letters, and its text spaced
+// as it is written), then with its script's (docs/glyphscan-recognition.md).
 constexpr std::array kLanguages{
     LanguageEntry{"en", "Latin", {"eng"}},
     LanguageEntry{"de", "Latin", {"deu", "Latin"}},
@@ -184,10 +183,7 @@ ReadingModel modelForIdentifiedLanguage(const ReadingModel& model,
             return *own;
         }
     }
-    const bool scriptData = std::any_of(kScripts.begin(), kScripts.end(), [&](const auto& entry) {
-        return entry.data == model.name;
-    });
-    return scriptData ? model : installedScriptData(script, installed).value_or(model);
+    return installedScriptData(script, installed).value_or(model);
 }
 
 std::vector<ReadingModel> scriptCandidates(std::string_view script,
