@@ -79,6 +79,9 @@ constexpr double kSureOnProbe = 0.7;
 // The base model reads a probe of Latin text this much more surely than a model of another
 // script: receipts taken for Cyrillic, 0.19 and 0.32 ahead.
 constexpr double kClearlySurer = 0.15;
+// A line the photo recogniser reads this surely is text in letters it knows: as sure as the
+// line engine keeps its reading (LineEngineTuning::photoKeptFrom).
+constexpr float kSurePhotoLine = 0.75f;
 
 bool isJapaneseModel(std::string_view name) {
     return name == "Japanese" || name == "jpn";
@@ -345,7 +348,7 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
             if (!script) {
                 script = detected;
             }
-            auto choice = scriptModelOnProbe(probe, script, settings, best);
+            auto choice = scriptModelOnProbe(probe, *sample, script, settings, best);
             if (!choice.hasValue()) {
                 return choice.error();
             }
@@ -354,7 +357,8 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
             // took an upright picture for one upside down (a Korean page in Nanum Gothic).
             if (turn == QuarterTurn::half && storedProbe && choice.value().confidence &&
                 *choice.value().confidence < kSureOnProbe) {
-                auto storedChoice = scriptModelOnProbe(storedProbe, storedScript, settings, best);
+                auto storedChoice =
+                    scriptModelOnProbe(storedProbe, storedSample, storedScript, settings, best);
                 if (!storedChoice.hasValue()) {
                     return storedChoice.error();
                 }
@@ -440,7 +444,7 @@ AutomaticLanguageRecognizer::sureOnProbeTurnedOver(
         return std::nullopt;
     }
     ProbeChoice choice =
-        bestOnProbe(turnedOverProbe, settings, std::move(candidates), false, Widening::none);
+        bestOnProbe(turnedOverProbe, {}, settings, std::move(candidates), false, Widening::none);
     if (!choice.model || !choice.confidence || *choice.confidence < kSureOnProbe) {
         return std::nullopt;
     }
@@ -449,6 +453,7 @@ AutomaticLanguageRecognizer::sureOnProbeTurnedOver(
 
 Result<AutomaticLanguageRecognizer::ProbeChoice, RecognitionError>
 AutomaticLanguageRecognizer::scriptModelOnProbe(const std::optional<Picture>& probe,
+                                                std::span<const Picture> sample,
                                                 const std::optional<OrientationAndScript>& script,
                                                 const RecognitionSettings& settings,
                                                 Reading& english) {
@@ -506,7 +511,7 @@ AutomaticLanguageRecognizer::scriptModelOnProbe(const std::optional<Picture>& pr
             .model = candidates.empty() ? std::nullopt : std::optional(candidates.front()),
             .confidence = std::nullopt};
     }
-    return bestOnProbe(*probe, settings, std::move(candidates), latinInDoubt);
+    return bestOnProbe(*probe, sample, settings, std::move(candidates), latinInDoubt);
 }
 
 AutomaticLanguageRecognizer::PictureToRead AutomaticLanguageRecognizer::withLines(
@@ -629,9 +634,33 @@ ReadingModel AutomaticLanguageRecognizer::hanVariant(const std::vector<Picture>&
     return model && scriptOfModel(model->name) == "Han" ? *model : chosen;
 }
 
+bool AutomaticLanguageRecognizer::readInLatinLetters(std::span<const Picture> sample) {
+    if (sample.empty()) {
+        return false;
+    }
+    auto read = photoReader_.readLines(sample, PhotoScript::any);
+    if (!read.hasValue()) {
+        return false;
+    }
+    int characters = 0;
+    ScriptCounts sure;
+    for (const TextCandidate& line : read.value()) {
+        const ScriptCounts counts = countScripts(line.text);
+        characters += counts.han + counts.kana + counts.latin + counts.digits + counts.other;
+        if (line.confidence >= kSurePhotoLine) {
+            sure.han += counts.han;
+            sure.kana += counts.kana;
+            sure.latin += counts.latin;
+            sure.digits += counts.digits;
+        }
+    }
+    return sure.latin > 0 && sure.han == 0 && sure.kana == 0 &&
+           2 * (sure.latin + sure.digits) >= characters;
+}
+
 AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProbe(
-    const Picture& probe, const RecognitionSettings& settings, std::vector<ReadingModel> candidates,
-    bool latinInDoubt, Widening widening) {
+    const Picture& probe, std::span<const Picture> probeSample, const RecognitionSettings& settings,
+    std::vector<ReadingModel> candidates, bool latinInDoubt, Widening widening) {
     const ReadingModel base = readingModel(kBaseModel);
     // The base model's reading of the probe, read once.
     std::optional<Result<std::vector<TextObservation>, RecognitionError>> byBase;
@@ -719,11 +748,15 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
                 }
             }
             widened = true;
+            // Latin letters read from a Latin guess in doubt are another alphabet's that look
+            // alike: only those alphabets are compared. So are they where the photo recogniser,
+            // which knows no alphabet but Latin, reads most of the probe's lines surely in
+            // Latin letters (street signs taken for Arabic or Cyrillic): its readings of
+            // Arabic, Hebrew, Devanagari, Thai or Hangul are unsure, of Chinese in Han.
+            const bool lookAlikes = latin || readInLatinLetters(probeSample);
             for (ReadingModel& other : scriptCandidates("", installedModels_)) {
-                // Latin letters read from a Latin guess in doubt are another alphabet's that
-                // look alike: only those alphabets are compared.
                 const std::string_view script = scriptOfModel(other.name);
-                if (latin && script != "Cyrillic" && script != "Greek") {
+                if (lookAlikes && script != "Latin" && script != "Cyrillic" && script != "Greek") {
                     continue;
                 }
                 if (std::find(candidates.begin(), candidates.end(), other) == candidates.end()) {

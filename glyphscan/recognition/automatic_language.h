@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -121,13 +122,21 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     // Of the candidates, the one that reads the probe as a page with the highest
     // length-weighted confidence; a single candidate of a script other than Latin that reads it
     // with a confidence under 0.7, not clearly less surely than the base model, is compared
-    // with every installed script model (unless `widening` is none). A single Latin candidate
+    // with every installed script model (unless `widening` is none), or only with those of
+    // the alphabets that look like Latin where the photo recogniser reads the probe's lines,
+    // `probeSample`, in Latin letters (readInLatinLetters). A single Latin candidate
     // is taken as it is, or, when `latinInDoubt` and the base model reads the probe under 0.7,
     // gives way to a model of an alphabet that looks like Latin (Cyrillic, Greek) that reads it
     // at 0.7 or more. No model when none reads it.
-    ProbeChoice bestOnProbe(const Picture& probe, const RecognitionSettings& settings,
+    ProbeChoice bestOnProbe(const Picture& probe, std::span<const Picture> probeSample,
+                            const RecognitionSettings& settings,
                             std::vector<ReadingModel> candidates, bool latinInDoubt,
                             Widening widening = Widening::whenUnsure);
+    // Whether at least half of the characters the photo recogniser reads on the probe's lines
+    // (`sample`) are Latin letters and digits of lines it reads with kSurePhotoLine or more,
+    // those lines holding Latin letters and neither Han nor kana: the rest, unsure, is texture
+    // or letters it does not know.
+    bool readInLatinLetters(std::span<const Picture> sample);
     // The model that reads the probe of the lines as stored, turned over, at kSureOnProbe or
     // more, if one does: the models of the script detected on the turned probe surely (not of
     // the scripts the direction classifier knows where it found the lines upright), else, where
@@ -140,8 +149,9 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     // The script model to read a picture with, chosen on the probe of its lines (if it could
     // be made) from the script detected on it; `english` is finished where it counts.
     Result<ProbeChoice, RecognitionError> scriptModelOnProbe(
-        const std::optional<Picture>& probe, const std::optional<OrientationAndScript>& script,
-        const RecognitionSettings& settings, Reading& english);
+        const std::optional<Picture>& probe, std::span<const Picture> sample,
+        const std::optional<OrientationAndScript>& script, const RecognitionSettings& settings,
+        Reading& english);
     // The installed model of the Latin language other than English that the English reading,
     // as far as it is read, is surely in.
     std::optional<ReadingModel> otherLatinLanguageModel(const Reading& english);

@@ -15,6 +15,12 @@ bool isKana(char32_t code) {
            (code >= 0xFF66 && code <= 0xFF9F);
 }
 
+bool isLatinLetter(char32_t code) {
+    return (code >= U'A' && code <= U'Z') || (code >= U'a' && code <= U'z') ||
+           (code >= 0xC0 && code <= 0x24F && code != 0xD7 && code != 0xF7) ||
+           (code >= 0x1E00 && code <= 0x1EFF);
+}
+
 }  // namespace
 
 ScriptCounts countScripts(std::string_view utf8) {
@@ -47,6 +53,10 @@ ScriptCounts countScripts(std::string_view utf8) {
             ++counts.han;
         } else if (isKana(code)) {
             ++counts.kana;
+        } else if (isLatinLetter(code)) {
+            ++counts.latin;
+        } else if (code >= U'0' && code <= U'9') {
+            ++counts.digits;
         } else if (code != U' ' && code != U'\n' && code != U'\t' && code != U'\r') {
             ++counts.other;
         }

@@ -7,8 +7,10 @@ namespace glyphscan {
 // The characters of a text by the Unicode blocks they lie in; undecodable bytes count as
 // `other`.
 struct ScriptCounts {
-    int han = 0;   // CJK unified ideographs and their extensions and compatibility forms
-    int kana = 0;  // hiragana, katakana and half-width katakana
+    int han = 0;     // CJK unified ideographs and their extensions and compatibility forms
+    int kana = 0;    // hiragana, katakana and half-width katakana
+    int latin = 0;   // letters of the Latin alphabet, accented ones included
+    int digits = 0;  // 0 to 9
     int other = 0;
 };
 

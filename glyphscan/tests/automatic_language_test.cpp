@@ -134,17 +134,18 @@ class FakeLanguage final : public TextLanguageIdentifier {
     }
 };
 
-// A photo recogniser that reads every line as `text`.
+// A photo recogniser that reads every line as `text`, with `confidence`.
 class FakePhoto final : public PhotoLineReader {
   public:
     std::string text = "今天早上我们坐火车";
+    float confidence = 0.9f;
     int lines = 0;  // how many it was given
 
     Result<std::vector<TextCandidate>, RecognitionError> readLines(std::span<const Picture> crops,
                                                                    PhotoScript) override {
         lines += static_cast<int>(crops.size());
         return std::vector<TextCandidate>(crops.size(),
-                                          TextCandidate{.text = text, .confidence = 0.9f});
+                                          TextCandidate{.text = text, .confidence = confidence});
     }
 };
 
@@ -1088,6 +1089,7 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
         std::vector<std::string> models;
         std::string kept;
         std::optional<TextObservation> chineseReading = std::nullopt;
+        std::optional<TextCandidate> photoReading = std::nullopt;
     };
     const std::vector<Case> cases = {
         {"small Cyrillic text the picture's detection takes for Latin",
@@ -1139,6 +1141,29 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          kJapanese,
          {"eng", "Thai (page)", "eng (page)", "Hebrew (page)", "Hebrew", "Hebrew (page)"},
          "ביום שישי בבוקר"},
+        {"and so where the photo recogniser reads the lines in Latin letters unsurely",
+         {kGarbage},
+         std::nullopt,
+         thai,
+         std::nullopt,
+         {"eng", "Latin", "Thai", "Hebrew"},
+         kJapanese,
+         {"eng", "Thai (page)", "eng (page)", "Hebrew (page)", "Hebrew", "Hebrew (page)"},
+         "ביום שישי בבוקר",
+         std::nullopt,
+         TextCandidate{.text = "SALE 70% OFF", .confidence = 0.5f}},
+        {"but where it reads them surely, only the alphabets that look like Latin are compared "
+         "(the probe turned over is read by the guess's model too, unsurely)",
+         {kGarbage},
+         std::nullopt,
+         thai,
+         std::nullopt,
+         {"eng", "Latin", "Thai", "Hebrew"},
+         kJapanese,
+         {"eng", "Thai (page)", "eng (page)", "Thai (page)", "Thai", "Thai (page)"},
+         "ภา ฬา ฯ ภา า",
+         std::nullopt,
+         TextCandidate{.text = "SALE 70% OFF", .confidence = 0.9f}},
         {"a sure guess that reads the probe unsurely where the English model reads it surely: "
          "Latin text, the English reading stays and no other model is loaded",
          {kReceipt},
@@ -1352,6 +1377,10 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
         detector.probe = example.probe;
         FakeLanguage language;
         FakePhoto photo;
+        if (example.photoReading) {
+            photo.text = example.photoReading->text;
+            photo.confidence = example.photoReading->confidence;
+        }
         language.answer = example.language;
         AutomaticLanguageRecognizer recognizer(reader, detector, photo, language,
                                                example.installed);

@@ -114,28 +114,34 @@ TEST(ScaledPicture, InterpolatesBetweenNeighbours) {
     EXPECT_EQ(scaled.pixels, (std::vector<std::uint8_t>{0, 50, 150, 200, 0, 50, 150, 200}));
 }
 
-TEST(UnicodeScripts, CountsHanAndKanaByCharacterAndTellsTheirProse) {
+TEST(UnicodeScripts, CountsCharactersByScriptAndTellsTheirProse) {
     struct Case {
         const char* text;
         int han;
         int kana;
+        int latin;
+        int digits;
         int other;
         bool chinese;
         bool inKana;
     };
     const Case cases[] = {
-        {"星期天早上天气很好我们", 11, 0, 0, true, false},
-        {"今朝は早く起きて駅まで歩きました", 6, 10, 0, false, true},
-        {"ノルウェイの森", 1, 6, 0, false, true},
-        {"の森上春树", 4, 1, 0, false, false},  // the Chinese model reading Japanese
-        {"今天 早上", 4, 0, 0, false, false},   // too few to tell
-        {"Über 12", 0, 0, 6, false, false},
-        {"\xE6\x98", 0, 0, 1, false, false},  // a character cut short
+        {"星期天早上天气很好我们", 11, 0, 0, 0, 0, true, false},
+        {"今朝は早く起きて駅まで歩きました", 6, 10, 0, 0, 0, false, true},
+        {"ノルウェイの森", 1, 6, 0, 0, 0, false, true},
+        {"の森上春树", 4, 1, 0, 0, 0, false, false},  // the Chinese model reading Japanese
+        {"今天 早上", 4, 0, 0, 0, 0, false, false},   // too few to tell
+        {"Über 12!", 0, 0, 4, 2, 1, false, false},
+        {"Tiếng Việt ×2", 0, 0, 9, 1, 1, false, false},
+        {"Ωmega Привет", 0, 0, 4, 0, 7, false, false},  // look-alike alphabets are not Latin
+        {"\xE6\x98", 0, 0, 0, 0, 1, false, false},      // a character cut short
     };
     for (const Case& example : cases) {
         const ScriptCounts counts = countScripts(example.text);
         EXPECT_EQ(counts.han, example.han) << example.text;
         EXPECT_EQ(counts.kana, example.kana) << example.text;
+        EXPECT_EQ(counts.latin, example.latin) << example.text;
+        EXPECT_EQ(counts.digits, example.digits) << example.text;
         EXPECT_EQ(counts.other, example.other) << example.text;
         EXPECT_EQ(hanWithoutKana(counts), example.chinese) << example.text;
         EXPECT_EQ(writtenInKana(counts), example.inKana) << example.text;
