@@ -524,6 +524,22 @@ Result<AutomaticLanguageRecognizer::Reading, RecognitionError>
 AutomaticLanguageRecognizer::readFirst(PictureToRead& target, const RecognitionSettings& settings) {
     const ReadingModel base = readingModel(kBaseModel);
     Reading reading{.model = std::string(kBaseModel)};
+    if (target.lines.hasValue() && target.lines.value().path == ReadingPath::page &&
+        !target.lines.value().lines.empty()) {
+        // The page reader's layout finds no text on some photos of print (posters side by
+        // side) where the detector found lines: those are read one by one instead, with
+        // every later model.
+        auto whole = read(target, settings, base);
+        if (!whole.hasValue()) {
+            return whole.error();
+        }
+        reading.summary = summarizeReading(whole.value());
+        if (reading.summary.characters > 0) {
+            reading.observations = std::move(whole.value());
+            return reading;
+        }
+        target.lines = reader_.alongLines(target.picture, std::move(target.lines.value()));
+    }
     if (target.lines.hasValue() && target.lines.value().path == ReadingPath::lines) {
         auto first = reader_.readLinesFirst(target.picture, target.lines.value(), settings, base);
         if (!first.hasValue()) {

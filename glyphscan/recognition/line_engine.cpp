@@ -86,26 +86,32 @@ Result<PictureLines, RecognitionError> LineEngine::detect(const Picture& picture
         .detectedLines = static_cast<int>(lines.size()),
     };
     const ReadingPath path = tuning_.forcedPath.value_or(choosePath(signals));
-    std::vector<DetectedLine> asDetected;
-    bool turnsDoubted = false;
-    if (path == ReadingPath::lines) {
-        // Lines standing on end or upside down are turned upright once, for every model.
-        auto upright = uprightLines(picture, lines, stages_.detector, stages_.directionClassifier,
-                                    stages_.photoReader);
-        if (!upright.hasValue()) {
-            return upright.error();
-        }
-        if (anyTurned(lines, upright.value().lines)) {
-            asDetected = std::move(lines);
-        }
-        lines = std::move(upright.value().lines);
-        turnsDoubted = upright.value().turnsDoubted;
+    PictureLines found{.lines = std::move(lines),
+                       .signals = signals,
+                       .path = ReadingPath::page,
+                       .asDetected = {},
+                       .turnsDoubted = false};
+    if (path == ReadingPath::page) {
+        return found;
     }
-    return PictureLines{.lines = std::move(lines),
-                        .signals = signals,
-                        .path = path,
-                        .asDetected = std::move(asDetected),
-                        .turnsDoubted = turnsDoubted};
+    return alongLines(picture, std::move(found));
+}
+
+Result<PictureLines, RecognitionError> LineEngine::alongLines(const Picture& picture,
+                                                              PictureLines lines) {
+    // Lines standing on end or upside down are turned upright once, for every model.
+    auto upright = uprightLines(picture, lines.lines, stages_.detector, stages_.directionClassifier,
+                                stages_.photoReader);
+    if (!upright.hasValue()) {
+        return upright.error();
+    }
+    if (anyTurned(lines.lines, upright.value().lines)) {
+        lines.asDetected = std::move(lines.lines);
+    }
+    lines.lines = std::move(upright.value().lines);
+    lines.turnsDoubted = upright.value().turnsDoubted;
+    lines.path = ReadingPath::lines;
+    return lines;
 }
 
 Result<std::vector<TextObservation>, RecognitionError> LineEngine::readPage(

@@ -59,6 +59,9 @@ class LineEngine final : public TextRecognizer, public ModelRecognizer {
 
     Result<PictureLines, RecognitionError> detect(const Picture& picture,
                                                   const RecognitionSettings& settings) override;
+    // The lines turned upright, once for every model.
+    Result<PictureLines, RecognitionError> alongLines(const Picture& picture,
+                                                      PictureLines lines) override;
     Result<std::vector<TextObservation>, RecognitionError> readLines(
         const Picture& picture, const PictureLines& lines, const RecognitionSettings& settings,
         const ReadingModel& model) override;

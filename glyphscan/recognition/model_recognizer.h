@@ -45,6 +45,13 @@ class ModelRecognizer {
     virtual ~ModelRecognizer() = default;
     virtual Result<PictureLines, RecognitionError> detect(const Picture& picture,
                                                           const RecognitionSettings& settings) = 0;
+    // `lines`, detected on `picture` for the page path, made ready for the line path.
+    virtual Result<PictureLines, RecognitionError> alongLines(const Picture& picture,
+                                                              PictureLines lines) {
+        static_cast<void>(picture);
+        lines.path = ReadingPath::lines;
+        return lines;
+    }
     // Each of `lines`, found on `picture`, read with `model`, in reading order.
     virtual Result<std::vector<TextObservation>, RecognitionError> readLines(
         const Picture& picture, const PictureLines& lines, const RecognitionSettings& settings,

@@ -186,6 +186,38 @@ TEST(AutomaticLanguage, PictureWithoutTextIsNotDetected) {
     EXPECT_EQ(detector.calls, 0);
 }
 
+// The page reader's layout that finds no text where the detector found lines (a photo of
+// posters) leaves the picture to the line path, for every model after it.
+TEST(AutomaticLanguage, APageReadingWithoutTextLeavesTheLinesToBeReadOneByOne) {
+    const TextObservation blank = line(" \n", 0.95f, 0, 0, 0);
+    struct Case {
+        const char* name;
+        TextObservation page;
+        std::vector<std::string> models;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"a page reading of white space", blank, {"eng (page)", "eng"}, "The morning train leaves"},
+        {"a page reading of text stands", kGarbage, {"eng (page)"}, "SRR EMBL AEAIR"},
+    };
+    for (const Case& example : cases) {
+        FakeReader reader;
+        reader.path = ReadingPath::page;
+        reader.readings["eng"] = {kEnglish};
+        reader.pages["eng"] = {example.page};
+        FakeDetector detector;
+        FakeLanguage language;
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
+        const auto result = recognizer.recognize(kWide, RecognitionSettings{});
+        ASSERT_TRUE(result.hasValue()) << example.name;
+        EXPECT_EQ(modelsCalled(reader), example.models) << example.name;
+        ASSERT_FALSE(result.value().empty()) << example.name;
+        ASSERT_FALSE(result.value()[0].candidates.empty()) << example.name;
+        EXPECT_EQ(result.value()[0].candidates[0].text, example.kept) << example.name;
+    }
+}
+
 // A picture whose every line is in doubt, and that no other model reads, keeps its unsure
 // readings rather than nothing, with language detection automatic or configured.
 TEST(AutomaticLanguage, APictureOfDoubtfulLinesKeepsTheirUnsureReadings) {
