@@ -40,8 +40,10 @@ int roundedSide(double side) {
 // pixels, all of one size (the network is run again only for the same size), overlapping by at
 // least kTileOverlap: of the tilings that fit, the one with the fewest pixels in all. Each tile
 // gives the probabilities from the middle of its overlaps inwards, where it sees enough around
-// them.
-constexpr int kTileArea = 960 * 736;
+// them. The network's squeeze-and-excitation layers weigh its channels by the means of the whole
+// input, so a tile reads its text as part of a smaller picture: a 1280 x 720 photo or screenshot
+// goes in whole.
+constexpr int kTileArea = 1280 * 736;
 constexpr int kTileOverlap = 64;
 constexpr int kMostTiles = 16;
 
