@@ -236,21 +236,22 @@ bool leavesOutALine(const std::vector<TextObservation>& page,
     });
 }
 
-// Whether `model`'s whole-page reading loses text that the same model's reading of the lines
-// holds: more than one line's worth of characters (the lines' mean), or a line read surely
-// (leavesOutALine). Tesseract's page layout keeps the accents that tight line crops cut off,
-// and on a photographed page it loses whole lines, which its confidence does not show. It
-// replaces the lines' reading only when it loses no line.
-bool losesText(const ReadingModel& model, const std::vector<TextObservation>& page,
-               const ReadingSummary& pageSummary, std::string_view linesModel,
-               const std::vector<TextObservation>& lines, const ReadingSummary& linesSummary) {
-    if (!model.wholePage || model.name != linesModel) {
-        return false;
+// Whether a reading by `model` loses text that the reading it would replace (by `keptModel`)
+// holds: more than one line's worth of characters (the kept reading's mean a line), or, being
+// that model's whole-page reading of its lines, a line they read surely (leavesOutALine).
+// Confidence does not show lost text: on a photographed page Tesseract's page layout loses
+// whole lines and reads the rest more surely (it keeps the accents that tight line crops cut
+// off, and replaces the lines' reading only when it loses no line), and a picture turned by a
+// wrong guess has a few characters read surely where it reads dozens as stored.
+bool losesText(const ReadingModel& model, const std::vector<TextObservation>& reading,
+               const ReadingSummary& summary, std::string_view keptModel,
+               const std::vector<TextObservation>& kept, const ReadingSummary& keptSummary) {
+    if (keptSummary.readLines > 0 &&
+        summary.characters <
+            keptSummary.characters - keptSummary.characters / keptSummary.readLines) {
+        return true;
     }
-    return (linesSummary.readLines > 0 &&
-            pageSummary.characters <
-                linesSummary.characters - linesSummary.characters / linesSummary.readLines) ||
-           leavesOutALine(page, lines);
+    return model.wholePage && model.name == keptModel && leavesOutALine(reading, kept);
 }
 
 // Around a doubtful line the crop keeps a quarter of the line's height on every side.

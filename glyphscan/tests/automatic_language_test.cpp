@@ -546,6 +546,58 @@ TEST(AutomaticLanguage, ReadsATurnedPictureUprightWithBoxesInTheStoredGrid) {
     EXPECT_EQ(turnAware.models, (std::vector<std::string>{"eng", "eng", "eng"}));
 }
 
+// A picture turned by the detection is read turned only where that reading holds as much
+// text: a wrong turn leaves a few characters read surely where the picture as stored holds
+// lines of text read less surely (a street scene's sign read as one letter turned).
+TEST(AutomaticLanguage, AReadingOfThePictureTurnedThatLosesTextLeavesTheStoredOne) {
+    const auto placed = [](TextObservation observation, double y) {
+        observation.box.y = y;
+        return observation;
+    };
+    const std::vector<TextObservation> stored = {placed(line("PROFESSIONNEL", 0.87f, 1, 0, 0), 0.8),
+                                                 placed(line("Beaum Sane", 0.87f, 2, 0, 0), 0.6),
+                                                 placed(line("$15 one $30", 0.87f, 1, 0, 0), 0.4)};
+    struct Case {
+        const char* name;
+        std::vector<TextObservation> turned;
+        std::vector<std::string> kept;
+    };
+    const std::vector<Case> cases = {
+        {"turned, one letter read surely",
+         {line("R", 0.99f, 0, 0, 0)},
+         {"PROFESSIONNEL", "Beaum Sane", "$15 one $30"}},
+        {"turned, as many lines read more surely",
+         {placed(line("The morning train leaves", 0.96f, 4, 2, 2), 0.8),
+          placed(line("from the old station", 0.96f, 4, 2, 2), 0.6),
+          placed(line("at half past seven", 0.96f, 4, 2, 2), 0.4)},
+         {"The morning train leaves", "from the old station", "at half past seven"}},
+    };
+    for (const Case& example : cases) {
+        struct TurnAware final : FakeRecognizer {
+            std::vector<TextObservation> wide;
+            std::vector<TextObservation> tall;
+            Result<std::vector<TextObservation>, RecognitionError> answer(
+                const Picture& picture, const std::string&, const std::string&) override {
+                return picture.height > picture.width ? tall : wide;
+            }
+        } reader;
+        reader.wide = stored;
+        reader.tall = example.turned;
+        FakeDetector detector;
+        detector.answer = OrientationAndScript{.uprightTurnDegrees = 90, .script = "Latin"};
+        FakeLanguage language;
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, {"eng"});
+        const auto result = recognizer.recognize(kWide, kAutomatic);
+        ASSERT_TRUE(result.hasValue()) << example.name;
+        std::vector<std::string> kept;
+        for (const TextObservation& observation : result.value()) {
+            kept.push_back(observation.candidates.at(0).text);
+        }
+        EXPECT_EQ(kept, example.kept) << example.name;
+    }
+}
+
 // The readings made, each as "model WxH".
 std::vector<std::string> callsWithSizes(const FakeReader& reader) {
     std::vector<std::string> calls;
