@@ -324,6 +324,13 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
             storedScript = storedProbe ? detector_.detect(*storedProbe) : std::nullopt;
         }
         QuarterTurn turn = uprightTurn(detected, storedScript, linesFoundUpright(stored.lines));
+        // Whether lines the engine found upright read so is told once the photo recogniser has
+        // read the lines left to it: on street scenes most lines are left to it.
+        if (turn == QuarterTurn::half && linesFoundUpright(stored.lines) && best.left) {
+            if (std::optional<RecognitionError> failure = finish(best)) {
+                return *failure;
+            }
+        }
         if (turn == QuarterTurn::half && readUpright(stored.lines, best.summary)) {
             turn = QuarterTurn::none;
         }

@@ -1007,6 +1007,36 @@ TEST(AutomaticLanguage, TheSurerOfThePictureAndItsProbeTurnsItOver) {
     }
 }
 
+// Whether lines the engine found upright read upright is told once the photo recogniser has
+// read the lines the English model left to it (a street sign the detection turns over).
+TEST(AutomaticLanguage, LinesLeftToThePhotoRecogniserTellWhetherTheyReadUpright) {
+    struct Case {
+        const char* name;
+        TextObservation rereading;
+        bool turned;
+    };
+    const Case cases[] = {
+        {"read surely", line("GIORGIO ARMANI", 0.95f, 2, 0, 0), false},
+        {"read unsurely", line("OIOG ANMV", 0.45f, 2, 0, 0), true},
+    };
+    for (const Case& example : cases) {
+        LeavesALineToThePhotoReader reader;
+        reader.rereading = example.rereading;
+        reader.readings["eng"] = {example.rereading};
+        ProbeDetector detector;
+        detector.stored = OrientationAndScript{.uprightTurnDegrees = 180,
+                                               .script = "Latin",
+                                               .orientationConfidence = 1.08f,
+                                               .scriptConfidence = 1.0f};
+        detector.probe = detector.stored;
+        FakeLanguage language;
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, {"eng"});
+        ASSERT_TRUE(recognizer.recognize(kWide, kAutomatic).hasValue()) << example.name;
+        EXPECT_EQ(reader.detected.size(), example.turned ? 2u : 1u) << example.name;
+    }
+}
+
 // Where every model reads the probe of a picture turned over unsurely and one reads the probe
 // of the lines as stored surely, the picture was upright.
 TEST(AutomaticLanguage, ATurnThatNoModelReadsIsCheckedOnTheLinesAsStored) {
