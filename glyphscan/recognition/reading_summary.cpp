@@ -125,7 +125,9 @@ bool readsBetter(const ReadingSummary& candidate, const ReadingSummary& current)
     const auto score = [](const ReadingSummary& summary) {
         return summary.confidence + sureShare(summary);
     };
-    return candidate.characters > 0 && score(candidate) > score(current);
+    return candidate.characters > 0 &&
+           candidate.confidence + kClearlyLessSure >= current.confidence &&
+           score(candidate) > score(current);
 }
 
 bool readsBetterThanAnyRereading(const ReadingSummary& candidate, const ReadingSummary& sure) {

@@ -1737,6 +1737,30 @@ TEST(ReadingSummary, WeighsConfidenceByTextLength) {
     EXPECT_FALSE(readsBetter(summarizeReading({}), summary));
 }
 
+TEST(ReadingSummary, AReadingReadsBetterByConfidenceAndSureWordsUnlessClearlyLessSure) {
+    struct Case {
+        const char* name;
+        TextObservation candidate;
+        TextObservation current;
+        bool better;
+    };
+    const Case cases[] = {
+        {"surer, the same words", line("Große Bäume", 0.95f, 2, 2, 2),
+         line("Grosse Baume", 0.90f, 2, 2, 2), true},
+        {"a little less sure, more sure words", line("El niño añadió", 0.88f, 3, 3, 3),
+         line("El nino anadio", 0.93f, 3, 1, 1), true},
+        {"clearly less sure, however many words", line("MF tthó eses ez", 0.55f, 4, 4, 4),
+         line("ZARA TOPSHOP UNIQLO", 0.96f, 3, 0, 0), false},
+        {"no text", line("", 0.99f, 0, 0, 0), line("EXIT", 0.50f, 1, 0, 0), false},
+    };
+    for (const Case& example : cases) {
+        EXPECT_EQ(
+            readsBetter(summarizeReading({example.candidate}), summarizeReading({example.current})),
+            example.better)
+            << example.name;
+    }
+}
+
 TEST(ReadingSummary, LinesInDoubtAreUnsureAndNotEnglish) {
     EXPECT_TRUE(lineInDoubt(summarizeReading({kGarbage})));
     EXPECT_FALSE(lineInDoubt(summarizeReading({kEnglish})));
