@@ -774,9 +774,9 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
             widened = true;
             // Latin letters read from a Latin guess in doubt are another alphabet's that look
             // alike: only those alphabets are compared. So are they where the photo recogniser,
-            // which knows no alphabet but Latin, reads most of the probe's lines surely in
-            // Latin letters (street signs taken for Arabic or Cyrillic): its readings of
-            // Arabic, Hebrew, Devanagari, Thai or Hangul are unsure, of Chinese in Han.
+            // which knows no letters but Latin and Chinese ones, reads the probe's lines surely
+            // in Latin letters (readInLatinLetters; street signs taken for Arabic or Cyrillic):
+            // its readings of Arabic, Hebrew, Devanagari, Thai or Hangul are unsure scraps.
             const bool lookAlikes = latin || readInLatinLetters(probeSample);
             for (ReadingModel& other : scriptCandidates("", installedModels_)) {
                 const std::string_view script = scriptOfModel(other.name);
