@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "glyphscan/recognition/greek_mu.h"
+#include "glyphscan/recognition/line_engine.h"
 #include "glyphscan/recognition/picture_crop.h"
 #include "glyphscan/recognition/script_probe.h"
 #include "glyphscan/recognition/unicode_scripts.h"
@@ -76,12 +77,9 @@ constexpr float kSureLineReading = 0.8f;
 // on the Hebrew fixture the Thai model reads the probe at 0.64, on the photographed Korean
 // page the Cyrillic model at 0.65.
 constexpr double kSureOnProbe = 0.7;
-// The base model reads a probe of Latin text this much more surely than a model of another
-// script: receipts taken for Cyrillic, 0.19 and 0.32 ahead.
-constexpr double kClearlySurer = 0.15;
 // A line the photo recogniser reads this surely is text in letters it knows: as sure as the
-// line engine keeps its reading (LineEngineTuning::photoKeptFrom).
-constexpr float kSurePhotoLine = 0.75f;
+// line engine keeps its reading.
+constexpr float kSurePhotoLine = kPhotoKeptFrom;
 
 bool isJapaneseModel(std::string_view name) {
     return name == "Japanese" || name == "jpn";
@@ -532,39 +530,34 @@ Result<AutomaticLanguageRecognizer::Reading, RecognitionError>
 AutomaticLanguageRecognizer::readFirst(PictureToRead& target, const RecognitionSettings& settings) {
     const ReadingModel base = readingModel(kBaseModel);
     Reading reading{.model = std::string(kBaseModel)};
-    if (target.lines.hasValue() && target.lines.value().path == ReadingPath::page &&
-        !target.lines.value().lines.empty()) {
-        // The page reader's layout finds no text on some photos of print (posters side by
-        // side) where the detector found lines: those are read one by one instead, with
-        // every later model.
-        auto whole = read(target, settings, base);
-        if (!whole.hasValue()) {
-            return whole.error();
-        }
-        reading.summary = summarizeReading(whole.value());
-        if (reading.summary.characters > 0) {
-            reading.observations = std::move(whole.value());
-            return reading;
-        }
-        target.lines = reader_.alongLines(target.picture, std::move(target.lines.value()));
-    }
-    if (target.lines.hasValue() && target.lines.value().path == ReadingPath::lines) {
-        auto first = reader_.readLinesFirst(target.picture, target.lines.value(), settings, base);
-        if (!first.hasValue()) {
-            return first.error();
-        }
-        reading.observations = std::move(first.value().observations);
-        if (!first.value().doubtful.empty()) {
-            reading.left = std::move(first.value());
-            reading.picture = &target.picture;
-            reading.lines = &target.lines.value();
-        }
-    } else {
+    if (!target.lines.hasValue() || target.lines.value().path == ReadingPath::page) {
         auto whole = read(target, settings, base);
         if (!whole.hasValue()) {
             return whole.error();
         }
         reading.observations = std::move(whole.value());
+        reading.summary = summarizeReading(reading.observations);
+        // The page reader's layout finds no text on some photos of print (posters side by
+        // side) where the detector found lines: those are read one by one instead, with
+        // every later model.
+        if (reading.summary.characters > 0 || !target.lines.hasValue() ||
+            target.lines.value().lines.empty()) {
+            return reading;
+        }
+        target.lines = reader_.alongLines(target.picture, std::move(target.lines.value()));
+        if (!target.lines.hasValue()) {
+            return target.lines.error();
+        }
+    }
+    auto first = reader_.readLinesFirst(target.picture, target.lines.value(), settings, base);
+    if (!first.hasValue()) {
+        return first.error();
+    }
+    reading.observations = std::move(first.value().observations);
+    if (!first.value().doubtful.empty()) {
+        reading.left = std::move(first.value());
+        reading.picture = &target.picture;
+        reading.lines = &target.lines.value();
     }
     reading.summary = summarizeReading(reading.observations);
     return reading;

@@ -18,6 +18,10 @@ struct ReadingStages {
     LineDirectionClassifier& directionClassifier;
 };
 
+// The confidence from which the photo recogniser's reading of a line is kept (see
+// LineEngineTuning::photoKeptFrom).
+inline constexpr float kPhotoKeptFrom = 0.75f;
+
 // The values the engine works with besides its stages.
 struct LineEngineTuning {
     // The path every picture takes, instead of the router's choice; for measuring the paths.
@@ -27,7 +31,7 @@ struct LineEngineTuning {
     // photoKeptFrom confident. A line neither reads well is left out: on photos it is
     // mostly texture taken for text.
     float lineReaderKeptFrom = 0.80f;
-    float photoKeptFrom = 0.75f;
+    float photoKeptFrom = kPhotoKeptFrom;
     // On a grey picture (a scan of a page or a receipt: colourfulness at most greyPicture)
     // the line reader reads most of the lines it doubts right, and the photo recogniser rarely
     // mends one: there a line keeps the line reader's text from greyLineReaderKeptFrom on.

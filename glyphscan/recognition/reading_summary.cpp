@@ -125,8 +125,7 @@ bool readsBetter(const ReadingSummary& candidate, const ReadingSummary& current)
     const auto score = [](const ReadingSummary& summary) {
         return summary.confidence + sureShare(summary);
     };
-    return candidate.characters > 0 &&
-           candidate.confidence + kClearlyLessSure >= current.confidence &&
+    return candidate.characters > 0 && candidate.confidence + kClearlySurer >= current.confidence &&
            score(candidate) > score(current);
 }
 

@@ -49,10 +49,14 @@ bool readsAsFigures(std::string_view text);
 // Whether `candidate` reads the picture better than `current`: it has text, and a higher sum
 // of its length-weighted confidence and its share of surely read dictionary words. Models
 // differ in how confident they are on text they read equally well; their dictionaries tell
-// which one knows the words. A reading less sure than `current` by more than kClearlyLessSure
+// which one knows the words. A reading less sure than `current` by more than kClearlySurer
 // never reads better, whatever its words: the `Latin` model's dictionary of every Latin
 // language finds words in junk (an English street sign read by it at 0.55, by `eng` at 0.96).
-inline constexpr double kClearlyLessSure = 0.15;
+//
+// One reading is clearly surer than another by this much: the base model reads a probe of
+// Latin text so much more surely than a model of another script (receipts taken for Cyrillic,
+// 0.19 and 0.32 ahead).
+inline constexpr double kClearlySurer = 0.15;
 bool readsBetter(const ReadingSummary& candidate, const ReadingSummary& current);
 
 // Whether `candidate` reads better (readsBetter) than a reading whose lines read surely
