@@ -916,17 +916,19 @@ AutomaticLanguageRecognizer::readInItsLanguage(PictureToRead& target,
         const ReadingSummary summary = summarizeReading(again.value());
         // The language's model knows the words and the letters: its reading reads better
         // (see readsBetter), or is still surely of the language (Vietnamese syllables count
-        // as few dictionary words). Junk read from a photo whose few words misled the
-        // identifier is neither.
+        // as few dictionary words) and read as surely as a model reads a script it knows.
+        // Junk read from a photo whose few words misled the identifier is neither: a sign's
+        // brand name in another language names that language, and its model reads the
+        // sign's other lines as junk of it. Neither replaces a reading that holds more text.
+        const Reading& kept = inLanguage ? *inLanguage : best;
         const std::optional<IdentifiedLanguage> identifiedAgain =
             languageIdentifier_.identify(joinedCandidate(again.value()).text);
-        const bool stillTheLanguage =
-            identifiedAgain && identifiedAgain->reliable && identifiedAgain->code == language->code;
-        if (summary.characters > 0 &&
-            ((readsBetter(summary, inLanguage ? inLanguage->summary : best.summary) &&
-              !(inLanguage && losesText(reading, again.value(), summary, inLanguage->model,
-                                        inLanguage->observations, inLanguage->summary))) ||
-             (!inLanguage && stillTheLanguage))) {
+        const bool stillTheLanguage = !inLanguage && identifiedAgain && identifiedAgain->reliable &&
+                                      identifiedAgain->code == language->code &&
+                                      summary.confidence >= kSureOnProbe;
+        if (summary.characters > 0 && (readsBetter(summary, kept.summary) || stillTheLanguage) &&
+            !losesText(reading, again.value(), summary, kept.model, kept.observations,
+                       kept.summary)) {
             inLanguage = Reading{.observations = std::move(again.value()),
                                  .summary = summary,
                                  .turn = best.turn,

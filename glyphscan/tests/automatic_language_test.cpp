@@ -1634,41 +1634,72 @@ TEST(AutomaticLanguage, AWholePageReadingThatLosesALineLeavesTheLinesReading) {
 }
 
 // The language model's reading replaces the English one when it reads better or still reads
-// as the language: Vietnamese syllables are few dictionary words, junk from a photo whose few
-// English words the identifier took for Italian is neither.
+// surely as the language: Vietnamese syllables are few dictionary words. Junk from a photo whose
+// few English words the identifier took for Italian is neither, nor a sign whose brand name
+// names a language its model reads the other lines of unsurely; no reading that holds a line
+// less replaces the English one.
 TEST(AutomaticLanguage, KeepsALanguageReadingThatReadsBetterOrStillReadsAsTheLanguage) {
     struct Case {
         const char* name;
-        TextObservation english;
+        std::vector<TextObservation> english;
         const char* code;
         const char* model;
-        TextObservation inLanguage;
+        std::vector<TextObservation> inLanguage;
         bool identifiedAgain;
-        std::string kept;
+        std::vector<std::string> kept;
     };
+    const TextObservation vietnamese = line("Sáng sớm chúng tôi đi", 0.88f, 5, 2, 1);
     const std::vector<Case> cases = {
-        {"still the language", line("Sang som chung toi di", 0.93f, 5, 4, 4), "vi", "vie",
-         line("Sáng sớm chúng tôi đi", 0.88f, 5, 2, 1), true, "Sáng sớm chúng tôi đi"},
-        {"neither", line("to Harbourfront BuonaViota", 0.9f, 3, 2, 2), "it", "ita",
-         line("to Harbourfront DLZE Luz Vi iBss", 0.5f, 5, 1, 1), false,
-         "to Harbourfront BuonaViota"},
+        {"still the language",
+         {line("Sang som chung toi di", 0.93f, 5, 4, 4)},
+         "vi",
+         "vie",
+         {vietnamese},
+         true,
+         {"Sáng sớm chúng tôi đi"}},
+        {"neither",
+         {line("to Harbourfront BuonaViota", 0.9f, 3, 2, 2)},
+         "it",
+         "ita",
+         {line("to Harbourfront DLZE Luz Vi iBss", 0.5f, 5, 1, 1)},
+         false,
+         {"to Harbourfront BuonaViota"}},
+        {"still the language but read unsurely",
+         {line("GIORGIO ARMANI Cartier", 0.92f, 3, 3, 3)},
+         "it",
+         "ita",
+         {line("GIORGIO ARMANI arti al i U ARI TTM IT", 0.51f, 6, 3, 2)},
+         true,
+         {"GIORGIO ARMANI Cartier"}},
+        {"still the language but a line less",
+         {line("Sang som chung toi di", 0.93f, 5, 4, 4),
+          line("cho de mua rau va trai cay tuoi ngon cho ca nha", 0.93f, 12, 10, 10)},
+         "vi",
+         "vie",
+         {vietnamese},
+         true,
+         {"Sang som chung toi di", "cho de mua rau va trai cay tuoi ngon cho ca nha"}},
     };
     for (const Case& example : cases) {
         FakeReader reader;
-        reader.readings["eng"] = {example.english};
-        reader.readings[example.model] = {example.inLanguage};
+        reader.readings["eng"] = example.english;
+        reader.readings[example.model] = example.inLanguage;
         FakeDetector detector;
         FakePhoto photo;
         FakeLanguage language;
         language.answer = IdentifiedLanguage{.code = example.code, .reliable = true};
         if (!example.identifiedAgain) {
-            language.unidentified.insert(example.inLanguage.candidates[0].text);
+            language.unidentified.insert(example.inLanguage.at(0).candidates[0].text);
         }
         AutomaticLanguageRecognizer recognizer(reader, detector, photo, language,
                                                {"eng", "vie", "ita"});
         const auto result = recognizer.recognize(kWide, kAutomatic);
         ASSERT_TRUE(result.hasValue()) << example.name;
-        EXPECT_EQ(result.value().at(0).candidates.at(0).text, example.kept) << example.name;
+        std::vector<std::string> kept;
+        for (const TextObservation& observation : result.value()) {
+            kept.push_back(observation.candidates.at(0).text);
+        }
+        EXPECT_EQ(kept, example.kept) << example.name;
     }
 }
 
