@@ -81,6 +81,12 @@ constexpr double kSureOnProbe = 0.7;
 // line engine keeps its reading.
 constexpr float kSurePhotoLine = kPhotoKeptFrom;
 
+// The alphabets whose letters look like Latin ones: read by a model that knows only Latin
+// letters, their text comes out in Latin letters.
+bool looksLikeLatin(std::string_view script) {
+    return script == "Latin" || script == "Cyrillic" || script == "Greek";
+}
+
 bool isJapaneseModel(std::string_view name) {
     return name == "Japanese" || name == "jpn";
 }
@@ -769,11 +775,17 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
             // alike: only those alphabets are compared. So are they where the photo recogniser,
             // which knows no letters but Latin and Chinese ones, reads the probe's lines surely
             // in Latin letters (readInLatinLetters; street signs taken for Arabic or Cyrillic):
-            // its readings of Arabic, Hebrew, Devanagari, Thai or Hangul are unsure scraps.
+            // its readings of Arabic, Hebrew, Devanagari, Thai or Hangul are unsure scraps, and
+            // the guessed script's unsure reading gives way to theirs (a sign in capitals taken
+            // for Arabic, which the Arabic model reads at 0.47 and the English one at 0.42).
             const bool lookAlikes = latin || readInLatinLetters(probeSample);
+            if (lookAlikes && best && !looksLikeLatin(scriptOfModel(best->name))) {
+                best.reset();
+                bestSummary = ReadingSummary{};
+                bestText.clear();
+            }
             for (ReadingModel& other : scriptCandidates("", installedModels_)) {
-                const std::string_view script = scriptOfModel(other.name);
-                if (lookAlikes && script != "Latin" && script != "Cyrillic" && script != "Greek") {
+                if (lookAlikes && !looksLikeLatin(scriptOfModel(other.name))) {
                     continue;
                 }
                 if (std::find(candidates.begin(), candidates.end(), other) == candidates.end()) {

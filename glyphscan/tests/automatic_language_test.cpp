@@ -1266,16 +1266,17 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          "ביום שישי בבוקר",
          std::nullopt,
          TextCandidate{.text = "SALE 70% OFF", .confidence = 0.5f}},
-        {"but where it reads them surely, only the alphabets that look like Latin are compared "
-         "(the probe turned over is read by the guess's model too, unsurely)",
+        {"but where it reads them surely, only the alphabets that look like Latin are compared, "
+         "and the guess's unsure reading gives way to theirs (the probe turned over is read by "
+         "the guess's model too, unsurely)",
          {kGarbage},
          std::nullopt,
          thai,
          std::nullopt,
          {"eng", "Latin", "Thai", "Hebrew"},
          kJapanese,
-         {"eng", "Thai (page)", "eng (page)", "Thai (page)", "Thai", "Thai (page)"},
-         "ภา ฬา ฯ ภา า",
+         {"eng", "Thai (page)", "eng (page)", "Thai (page)", "Latin", "Latin (page)"},
+         kSpanish.candidates[0].text,
          std::nullopt,
          TextCandidate{.text = "SALE 70% OFF", .confidence = 0.9f}},
         {"a sure guess that reads the probe unsurely where the English model reads it surely: "
