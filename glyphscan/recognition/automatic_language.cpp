@@ -885,7 +885,13 @@ AutomaticLanguageRecognizer::readAgain(PictureToRead& upright, const Recognition
                 return *failure;
             }
         }
-        if (settled || (readsBetter(reading.summary, best.summary) &&
+        // The Latin script's data is read for the letters the English model lacks: its reading
+        // of the English model's reading without one holds nothing that one could not, and its
+        // dictionary of every Latin language finds words in junk (a street sign's "TOPSHOP"
+        // read as "HP").
+        const bool lettersOfEnglish = model.name == kLatinScriptData && best.model == kBaseModel &&
+                                      !holdsBeyondAscii(joinedCandidate(reading.observations).text);
+        if (settled || (!lettersOfEnglish && readsBetter(reading.summary, best.summary) &&
                         !losesText(model, reading.observations, reading.summary, best.model,
                                    best.observations, best.summary))) {
             best = std::move(reading);

@@ -93,6 +93,11 @@ bool mostlyBeyondAscii(std::string_view text) {
     return beyond > ascii;
 }
 
+bool holdsBeyondAscii(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+}
+
 bool readsAsFigures(std::string_view text) {
     bool digit = false;
     std::size_t start = 0;

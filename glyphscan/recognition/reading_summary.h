@@ -42,6 +42,9 @@ bool lineInDoubt(const ReadingSummary& line);
 // another script than Latin, and not digits and punctuation that another model happened to read.
 bool mostlyBeyondAscii(std::string_view text);
 
+// Whether the text holds a character beyond ASCII: a letter the English model does not know.
+bool holdsBeyondAscii(std::string_view text);
+
 // Whether a reading is figures and signs without a word of letters: a date, a price, a code, a
 // telephone number ("12/05/2023", "$4.50", "+1 212 767-6085").
 bool readsAsFigures(std::string_view text);

@@ -40,6 +40,8 @@ struct ReadingModel {
 
 // The model every picture is read with first.
 inline constexpr std::string_view kBaseModel = "eng";
+// The Latin script's data: the letters of every Latin language, and their words.
+inline constexpr std::string_view kLatinScriptData = "Latin";
 
 // The models that read a script as the script detection names it ("Latin", "Han",
 // "Japanese", ...), best first: the script's own model, then language models of that script.

@@ -271,6 +271,15 @@ TEST(AutomaticLanguage, ReadsAgainWithTheScriptModelAndKeepsTheBetterReading) {
     // The script's model reads both with the engine's choice of path and as a whole page.
     EXPECT_EQ(modelsCalled(reader), (std::vector<std::string>{"eng", "Latin", "Latin (page)"}));
 
+    // The script's reading without a letter English lacks leaves the English reading, however
+    // many words the dictionary of every Latin language finds in it.
+    const TextObservation sign = line("TOPMAN TOSHOP 50% SA", 0.88f, 3, 1, 1);
+    reader.readings["eng"] = {sign};
+    reader.readings["Latin"] = {line("TOPMAN HP 50% BA", 0.80f, 3, 3, 2)};
+    result = recognizer.recognize(kWide, kAutomatic);
+    ASSERT_TRUE(result.hasValue());
+    EXPECT_EQ(result.value().at(0).candidates.at(0).text, sign.candidates[0].text);
+
     reader.readings["eng"] = {kGarbage};
     detector.answer->script = "Han";
     result = recognizer.recognize(kWide, kAutomatic);
