@@ -455,8 +455,8 @@ AutomaticLanguageRecognizer::sureOnProbeTurnedOver(
     if (candidates.empty()) {
         return std::nullopt;
     }
-    ProbeChoice choice =
-        bestOnProbe(turnedOverProbe, {}, settings, std::move(candidates), false, Widening::none);
+    ProbeChoice choice = bestOnProbe(turnedOverProbe, {}, settings, std::move(candidates),
+                                     LatinDoubt::none, Widening::none);
     if (!choice.model || !choice.confidence || *choice.confidence < kSureOnProbe) {
         return std::nullopt;
     }
@@ -506,24 +506,27 @@ AutomaticLanguageRecognizer::scriptModelOnProbe(const std::optional<Picture>& pr
     }
     // A Latin guess is in doubt where the English reading, finished, is unsure or
     // leaves most lines unread, and is in no language: the letters of another alphabet
-    // read as Latin ones.
-    bool latinInDoubt = false;
+    // read as Latin ones; where it read nothing at all, those of any script.
+    LatinDoubt latinDoubt = LatinDoubt::none;
     if (probe && candidates.size() == 1 && scriptOfModel(candidates.front().name) == "Latin") {
         if (std::optional<RecognitionError> failure = finish(english)) {
             return *failure;
         }
         const std::optional<IdentifiedLanguage> language =
             languageIdentifier_.identify(joinedCandidate(english.observations).text);
-        latinInDoubt = (english.summary.confidence < kSureOnProbe ||
-                        english.summary.unreadLines > english.summary.readLines) &&
-                       !(language && language->reliable);
+        if ((english.summary.confidence < kSureOnProbe ||
+             english.summary.unreadLines > english.summary.readLines) &&
+            !(language && language->reliable)) {
+            latinDoubt =
+                english.summary.characters == 0 ? LatinDoubt::anyScript : LatinDoubt::lookAlikes;
+        }
     }
     if (!probe) {
         return ProbeChoice{
             .model = candidates.empty() ? std::nullopt : std::optional(candidates.front()),
             .confidence = std::nullopt};
     }
-    return bestOnProbe(*probe, sample, settings, std::move(candidates), latinInDoubt);
+    return bestOnProbe(*probe, sample, settings, std::move(candidates), latinDoubt);
 }
 
 AutomaticLanguageRecognizer::PictureToRead AutomaticLanguageRecognizer::withLines(
@@ -683,7 +686,7 @@ bool AutomaticLanguageRecognizer::readInLatinLetters(std::span<const Picture> sa
 
 AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProbe(
     const Picture& probe, std::span<const Picture> probeSample, const RecognitionSettings& settings,
-    std::vector<ReadingModel> candidates, bool latinInDoubt, Widening widening) {
+    std::vector<ReadingModel> candidates, LatinDoubt latinDoubt, Widening widening) {
     const ReadingModel base = readingModel(kBaseModel);
     // The base model's reading of the probe, read once.
     std::optional<Result<std::vector<TextObservation>, RecognitionError>> byBase;
@@ -702,7 +705,7 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
         candidates.size() == 1 && scriptOfModel(candidates.front().name) == "Latin"
             ? std::optional(candidates.front())
             : std::nullopt;
-    if (latinGuess && !latinInDoubt) {
+    if (latinGuess && latinDoubt == LatinDoubt::none) {
         return ProbeChoice{.model = latinGuess, .confidence = std::nullopt};
     }
     std::optional<ReadingModel> best;
@@ -710,6 +713,20 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
     std::string bestText;
     // Candidates of several scripts are compared already; those of one script (its main
     // language's data, then its own) are widened to every script where they read it unsurely.
+    // Whether every script is compared once the alphabets that look like Latin were (below).
+    bool everyScriptNext = false;
+    // The installed script models not compared yet go last: only those of the alphabets that
+    // look like Latin, or every one.
+    const auto addScripts = [&](bool onlyLookAlikes) {
+        for (ReadingModel& other : scriptCandidates("", installedModels_)) {
+            if (onlyLookAlikes && !looksLikeLatin(scriptOfModel(other.name))) {
+                continue;
+            }
+            if (std::find(candidates.begin(), candidates.end(), other) == candidates.end()) {
+                candidates.push_back(std::move(other));
+            }
+        }
+    };
     bool widened = widening == Widening::none ||
                    std::any_of(candidates.begin(), candidates.end(), [&](const ReadingModel& each) {
                        return scriptOfModel(each.name) != scriptOfModel(candidates.front().name);
@@ -758,6 +775,11 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
         // A Latin guess in doubt that the base model reads unsurely on the probe has the
         // alphabets that look like Latin compared with it (the detection takes a photographed
         // Ukrainian page for Fraktur).
+        if (index + 1 == candidates.size() && everyScriptNext &&
+            bestSummary.confidence < kSureOnProbe) {
+            everyScriptNext = false;
+            addScripts(false);
+        }
         if (index + 1 == candidates.size() && !widened && bestSummary.confidence < kSureOnProbe) {
             if (!latin) {
                 auto byBaseModel = readProbe(base);
@@ -778,19 +800,24 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
             // its readings of Arabic, Hebrew, Devanagari, Thai or Hangul are unsure scraps, and
             // the guessed script's unsure reading gives way to theirs (a sign in capitals taken
             // for Arabic, which the Arabic model reads at 0.47 and the English one at 0.42).
-            const bool lookAlikes = latin || readInLatinLetters(probeSample);
+            // Where none of those alphabets reads the probe surely either and the English
+            // reading read nothing, a Latin guess was wrong, unless the photo recogniser reads
+            // the lines in Latin letters: every script is compared then, so that a picture with
+            // text does not come out empty (photographed two-line Korean and Thai pictures
+            // taken surely for Latin and Fraktur, whose probes those alphabets read at 0.13 to
+            // 0.39).
+            const bool inLatinLetters = readInLatinLetters(probeSample);
+            const bool lookAlikes = latin || inLatinLetters;
+            everyScriptNext = latin && latinDoubt == LatinDoubt::anyScript && !inLatinLetters;
             if (lookAlikes && best && !looksLikeLatin(scriptOfModel(best->name))) {
                 best.reset();
                 bestSummary = ReadingSummary{};
                 bestText.clear();
             }
-            for (ReadingModel& other : scriptCandidates("", installedModels_)) {
-                if (lookAlikes && !looksLikeLatin(scriptOfModel(other.name))) {
-                    continue;
-                }
-                if (std::find(candidates.begin(), candidates.end(), other) == candidates.end()) {
-                    candidates.push_back(std::move(other));
-                }
+            addScripts(lookAlikes);
+            if (everyScriptNext && index + 1 == candidates.size()) {
+                everyScriptNext = false;
+                addScripts(false);
             }
         }
     }
@@ -906,11 +933,20 @@ AutomaticLanguageRecognizer::readAgain(PictureToRead& upright, const Recognition
 Result<AutomaticLanguageRecognizer::Reading, RecognitionError>
 AutomaticLanguageRecognizer::readInItsLanguage(PictureToRead& target,
                                                const RecognitionSettings& settings, Reading best) {
+    // The language is told from the lines the English model read itself, where they tell it:
+    // the photo recogniser knows no words and runs them together without their accents
+    // ("cunkukoprudekitrafik" for "çünkü köprüdeki trafik"), which makes a Turkish reading
+    // no language's. The whole reading tells it where those lines do not.
+    std::optional<IdentifiedLanguage> language;
+    if (best.left && best.summary.characters > 0) {
+        language = languageIdentifier_.identify(joinedCandidate(best.observations).text);
+    }
     if (std::optional<RecognitionError> failure = finish(best)) {
         return *failure;
     }
-    const std::string text = joinedCandidate(best.observations).text;
-    const std::optional<IdentifiedLanguage> language = languageIdentifier_.identify(text);
+    if (!language || !language->reliable) {
+        language = languageIdentifier_.identify(joinedCandidate(best.observations).text);
+    }
     if (!language || !language->reliable) {
         return best;
     }

@@ -119,18 +119,22 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     };
     // Whether candidates that all read a probe unsurely have other models compared with them.
     enum class Widening { whenUnsure, none };
+    // How far a single Latin candidate is in doubt: not (it is taken as it is), of the alphabets
+    // that look like Latin, or, where the English reading read nothing, of any script.
+    enum class LatinDoubt { none, lookAlikes, anyScript };
     // Of the candidates, the one that reads the probe as a page with the highest
     // length-weighted confidence; a single candidate of a script other than Latin that reads it
     // with a confidence under 0.7, not clearly less surely than the base model, is compared
     // with every installed script model (unless `widening` is none), or only with those of
     // the alphabets that look like Latin where the photo recogniser reads the probe's lines,
     // `probeSample`, in Latin letters (readInLatinLetters). A single Latin candidate
-    // is taken as it is, or, when `latinInDoubt` and the base model reads the probe under 0.7,
-    // gives way to a model of an alphabet that looks like Latin (Cyrillic, Greek) that reads it
-    // at 0.7 or more. No model when none reads it.
+    // is taken as it is, or, in doubt and read by the base model under 0.7, gives way to a model
+    // of an alphabet that looks like Latin (Cyrillic, Greek) that reads it at 0.7 or more; in
+    // doubt of any script, to any script's model that does, where none of those does and the
+    // photo recogniser does not read the lines in Latin letters. No model when none reads it.
     ProbeChoice bestOnProbe(const Picture& probe, std::span<const Picture> probeSample,
                             const RecognitionSettings& settings,
-                            std::vector<ReadingModel> candidates, bool latinInDoubt,
+                            std::vector<ReadingModel> candidates, LatinDoubt latinDoubt,
                             Widening widening = Widening::whenUnsure);
     // Whether at least half of the characters the photo recogniser reads on the probe's lines
     // (`sample`) are Latin letters and digits of lines it reads with kSurePhotoLine or more,

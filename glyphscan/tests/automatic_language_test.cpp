@@ -402,11 +402,13 @@ TEST(AutomaticLanguage, MissingOrFailingDataKeepsTheEnglishReading) {
     EXPECT_EQ(result.value().at(0).candidates.at(0).text, kGarbage.candidates[0].text);
 }
 
-// A reader whose English reading leaves its one line to the photo recogniser, which reads it
-// as `rereading` or fails; other models read as `readings` has it.
+// A reader whose English reading reads the lines `readFirst` and leaves one more line to the
+// photo recogniser, which reads it as `rereading` or fails; other models read as `readings`
+// has it.
 class LeavesALineToThePhotoReader final : public FakeRecognizer {
   public:
     std::map<std::string, std::vector<TextObservation>> readings;
+    std::vector<TextObservation> readFirst;
     TextObservation rereading = kEnglish;
     bool rereadingFails = false;
     int rereads = 0;
@@ -418,10 +420,12 @@ class LeavesALineToThePhotoReader final : public FakeRecognizer {
         if (model.name != "eng") {
             return FakeRecognizer::readLinesFirst(picture, lines, settings, model);
         }
-        return LineReading{.observations = {TextObservation{.candidates = {}, .box = kEnglish.box}},
-                           .doubtful = {0},
-                           .lineAt = {0},
-                           .photoScript = PhotoScript::latin};
+        LineReading reading{.observations = readFirst,
+                            .doubtful = {readFirst.size()},
+                            .lineAt = std::vector<std::size_t>(readFirst.size() + 1, 0),
+                            .photoScript = PhotoScript::latin};
+        reading.observations.push_back(TextObservation{.candidates = {}, .box = kEnglish.box});
+        return reading;
     }
     Result<std::vector<TextObservation>, RecognitionError> rereadDoubtful(
         const Picture&, const PictureLines&, LineReading reading) override {
@@ -429,7 +433,7 @@ class LeavesALineToThePhotoReader final : public FakeRecognizer {
         if (rereadingFails) {
             return RecognitionError{"the photo recogniser broke"};
         }
-        reading.observations.at(0) = rereading;
+        reading.observations.at(reading.doubtful.at(0)) = rereading;
         return std::move(reading.observations);
     }
 
@@ -494,6 +498,26 @@ TEST(AutomaticLanguage, TheEnglishReadingsDoubtfulLinesAreRereadOnlyWhereItCount
         ASSERT_FALSE(result.value().empty()) << example.name;
         EXPECT_EQ(result.value().at(0).candidates.at(0).text, *example.kept) << example.name;
     }
+}
+
+// The language is told from the lines the English model read itself: the photo recogniser
+// runs the words of the line it reads together, which the identifier finds in no language.
+TEST(AutomaticLanguage, TheLanguageIsToldFromTheLinesTheEnglishModelRead) {
+    LeavesALineToThePhotoReader reader;
+    reader.readFirst = {line("Yarin sabah erkenden yola cikacagiz", 0.9f, 5, 0, 0)};
+    reader.rereading = line("cunkukoprudekitrafik", 0.9f, 0, 0, 0);
+    const TextObservation turkish = line("Yarın sabah erkenden yola çıkacağız", 0.92f, 5, 5, 5);
+    reader.readings["tur"] = {turkish, line("çünkü köprüdeki trafik", 0.9f, 3, 3, 3)};
+    FakeDetector detector;
+    FakeLanguage language;
+    language.answer = IdentifiedLanguage{.code = "tr", .reliable = true};
+    language.unidentified = {"Yarin sabah erkenden yola cikacagiz cunkukoprudekitrafik"};
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, {"eng", "tur"});
+    const auto result = recognizer.recognize(kWide, kAutomatic);
+    ASSERT_TRUE(result.hasValue());
+    ASSERT_FALSE(result.value().empty());
+    EXPECT_EQ(result.value().at(0).candidates.at(0).text, turkish.candidates[0].text);
 }
 
 TEST(AutomaticLanguage, EnglishFailureIsTheResult) {
@@ -1328,7 +1352,7 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          {"eng", "eng (page)", "Cyrillic (page)", "Cyrillic", "Cyrillic (page)"},
          "Зимой в деревне"},
         {"and stays Latin where no other alphabet's model reads the probe surely; scripts "
-         "that do not look like Latin are not compared",
+         "that do not look like Latin are not compared where the English model read something",
          {kCyrillicAsLatin},
          latin,
          latin,
@@ -1337,6 +1361,35 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          kJapanese,
          {"eng", "eng (page)", "Latin", "Latin (page)"},
          kSpanish.candidates[0].text},
+        {"where it read nothing, the guess was wrong: every script is compared",
+         {TextObservation{}},
+         latin,
+         latin,
+         std::nullopt,
+         {"eng", "Latin", "Hebrew"},
+         kJapanese,
+         {"eng", "eng (page)", "Hebrew (page)", "Hebrew", "Hebrew (page)"},
+         "ביום שישי בבוקר"},
+        {"and where none of them reads the probe surely either, the guess stays",
+         {TextObservation{}},
+         latin,
+         latin,
+         std::nullopt,
+         {"eng", "Latin", "Thai"},
+         kJapanese,
+         {"eng", "eng (page)", "Thai (page)", "Latin", "Latin (page)"},
+         kSpanish.candidates[0].text},
+        {"but not where the photo recogniser reads the lines in Latin letters",
+         {TextObservation{}},
+         latin,
+         latin,
+         std::nullopt,
+         {"eng", "Latin", "Thai"},
+         kJapanese,
+         {"eng", "eng (page)", "Latin", "Latin (page)"},
+         kSpanish.candidates[0].text,
+         std::nullopt,
+         TextCandidate{.text = "Bocenn mn s6upant", .confidence = 0.9f}},
         {"an unsure English reading in a language leaves the Latin guess in no doubt",
          {kCyrillicAsLatin},
          latin,
