@@ -357,7 +357,12 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
             std::optional<OrientationAndScript> script = asStored ? storedScript
                                                          : probe  ? detector_.detect(*probe)
                                                                   : std::nullopt;
-            if (!script) {
+            // A probe's detection that names the script the picture's names surely, only
+            // unsurely, agrees with it: the picture's confidence stands (a photographed Russian
+            // picture, Cyrillic at 8.33 on the picture and 0.00 on its probe).
+            if (!script || (script->scriptConfidence < kTrustedScript && detected &&
+                            detected->scriptConfidence >= kTrustedScript &&
+                            detected->script == script->script)) {
                 script = detected;
             }
             auto choice = scriptModelOnProbe(probe, *sample, script, settings, best);
@@ -660,13 +665,14 @@ ReadingModel AutomaticLanguageRecognizer::hanVariant(const std::vector<Picture>&
     return model && scriptOfModel(model->name) == "Han" ? *model : chosen;
 }
 
-bool AutomaticLanguageRecognizer::readInLatinLetters(std::span<const Picture> sample) {
+AutomaticLanguageRecognizer::SureLetters AutomaticLanguageRecognizer::sureLettersOf(
+    std::span<const Picture> sample) {
     if (sample.empty()) {
-        return false;
+        return SureLetters::neither;
     }
     auto read = photoReader_.readLines(sample, PhotoScript::any);
     if (!read.hasValue()) {
-        return false;
+        return SureLetters::neither;
     }
     int characters = 0;
     ScriptCounts sure;
@@ -680,8 +686,14 @@ bool AutomaticLanguageRecognizer::readInLatinLetters(std::span<const Picture> sa
             sure.digits += counts.digits;
         }
     }
-    return sure.latin > 0 && sure.han == 0 && sure.kana == 0 &&
-           2 * (sure.latin + sure.digits) >= characters;
+    if (sure.latin > 0 && sure.han == 0 && sure.kana == 0 &&
+        2 * (sure.latin + sure.digits) >= characters) {
+        return SureLetters::latin;
+    }
+    if (sure.han + sure.kana > 0 && sure.latin == 0 && 2 * (sure.han + sure.kana) >= characters) {
+        return SureLetters::hanOrKana;
+    }
+    return SureLetters::neither;
 }
 
 AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProbe(
@@ -715,6 +727,8 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
     // language's data, then its own) are widened to every script where they read it unsurely.
     // Whether every script is compared once the alphabets that look like Latin were (below).
     bool everyScriptNext = false;
+    // The letters the photo recogniser reads the probe's lines in, once it was asked.
+    std::optional<SureLetters> letters;
     // The installed script models not compared yet go last: only those of the alphabets that
     // look like Latin, or every one.
     const auto addScripts = [&](bool onlyLookAlikes) {
@@ -796,7 +810,7 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
             // Latin letters read from a Latin guess in doubt are another alphabet's that look
             // alike: only those alphabets are compared. So are they where the photo recogniser,
             // which knows no letters but Latin and Chinese ones, reads the probe's lines surely
-            // in Latin letters (readInLatinLetters; street signs taken for Arabic or Cyrillic):
+            // in Latin letters (sureLettersOf; street signs taken for Arabic or Cyrillic):
             // its readings of Arabic, Hebrew, Devanagari, Thai or Hangul are unsure scraps, and
             // the guessed script's unsure reading gives way to theirs (a sign in capitals taken
             // for Arabic, which the Arabic model reads at 0.47 and the English one at 0.42).
@@ -806,7 +820,8 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
             // text does not come out empty (photographed two-line Korean and Thai pictures
             // taken surely for Latin and Fraktur, whose probes those alphabets read at 0.13 to
             // 0.39).
-            const bool inLatinLetters = readInLatinLetters(probeSample);
+            letters = sureLettersOf(probeSample);
+            const bool inLatinLetters = letters == SureLetters::latin;
             const bool lookAlikes = latin || inLatinLetters;
             everyScriptNext = latin && latinDoubt == LatinDoubt::anyScript && !inLatinLetters;
             if (lookAlikes && best && !looksLikeLatin(scriptOfModel(best->name))) {
@@ -823,7 +838,14 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
     }
     const std::optional<double> confidence =
         best ? std::optional<double>(bestSummary.confidence) : std::nullopt;
-    if (latinGuess && (!best || bestSummary.confidence < kSureOnProbe)) {
+    // A Latin guess stays unless a model reads the probe surely, or the photo recogniser reads
+    // its lines surely in Chinese characters and an East Asian model reads it best, however
+    // unsurely (a photographed traditional Chinese picture taken surely for Latin, read by
+    // `HanS` at 0.61 and by the photo recogniser at 0.85 and 0.93).
+    const bool eastAsian =
+        best && (scriptOfModel(best->name) == "Han" || isJapaneseModel(best->name));
+    if (latinGuess && (!best || bestSummary.confidence < kSureOnProbe) &&
+        !(eastAsian && letters == SureLetters::hanOrKana)) {
         return ProbeChoice{.model = latinGuess, .confidence = confidence};
     }
     if (best) {

@@ -127,7 +127,7 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     // with a confidence under 0.7, not clearly less surely than the base model, is compared
     // with every installed script model (unless `widening` is none), or only with those of
     // the alphabets that look like Latin where the photo recogniser reads the probe's lines,
-    // `probeSample`, in Latin letters (readInLatinLetters). A single Latin candidate
+    // `probeSample`, in Latin letters (sureLettersOf). A single Latin candidate
     // is taken as it is, or, in doubt and read by the base model under 0.7, gives way to a model
     // of an alphabet that looks like Latin (Cyrillic, Greek) that reads it at 0.7 or more; in
     // doubt of any script, to any script's model that does, where none of those does and the
@@ -136,11 +136,14 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
                             const RecognitionSettings& settings,
                             std::vector<ReadingModel> candidates, LatinDoubt latinDoubt,
                             Widening widening = Widening::whenUnsure);
-    // Whether at least half of the characters the photo recogniser reads on the probe's lines
-    // (`sample`) are Latin letters and digits of lines it reads with kSurePhotoLine or more,
-    // those lines holding Latin letters and neither Han nor kana: the rest, unsure, is texture
-    // or letters it does not know.
-    bool readInLatinLetters(std::span<const Picture> sample);
+    // The letters the photo recogniser, which knows Latin and Chinese ones, reads the probe's
+    // lines (`sample`) in surely: Latin where at least half of the characters it reads are
+    // Latin letters and digits of lines it reads with kSurePhotoLine or more, those lines
+    // holding Latin letters and neither Han nor kana; Han or kana where at least half are Han
+    // and kana of such lines, holding no Latin letter. The rest, unsure, is texture or letters
+    // it does not know.
+    enum class SureLetters { latin, hanOrKana, neither };
+    SureLetters sureLettersOf(std::span<const Picture> sample);
     // The model that reads the probe of the lines as stored, turned over, at kSureOnProbe or
     // more, if one does: the models of the script detected on the turned probe surely (not of
     // the scripts the direction classifier knows where it found the lines upright), else, where
