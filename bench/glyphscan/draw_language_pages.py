@@ -10,7 +10,10 @@ name, split, language, font, size, kind. The split says what a figure may be tun
 at 13, 20 and 32 px, light on dark at 24 px, and a bold heading over 20 px prose, also
 photographed. Kinds: page (four lines of prose), dark, heading, photo (the heading page as a
 phone photographs it, make_ocr_sets.photograph, stored as JPEG and saved back as PNG), mixed
-(English with lines of other scripts), dialog (a settings dialog of short labels at 13 px). Fonts: Debian fonts-dejavu-core,
+(English with lines of other scripts), dialog (a settings dialog of short labels at 13 px),
+lines (two lines of other sentences, in fonts of their own: "tune" at 15, 18 and 24 px,
+"report" in other fonts at 14, 21 and 30 px) and lines_photo (those photographed, at 22 and
+19 px). Fonts: Debian fonts-dejavu-core,
 fonts-liberation, fonts-freefont-ttf, fonts-noto-core, fonts-droid-fallback, fonts-nanum,
 fonts-wqy-zenhei, fonts-ipafont-gothic, fonts-ipafont-mincho, fonts-unfonts-core.
 """
@@ -65,6 +68,60 @@ FONTS = {
     'arabic': ([ARABIC, NASKH], ARABIC_BOLD), 'hebrew': ([HEBREW, FREE_SERIF], HEBREW_BOLD),
     'devanagari': ([DEVANAGARI, FREE_SERIF], DEVANAGARI_BOLD),
     'thai': ([THAI, LOOPED_THAI], THAI_BOLD),
+}
+
+# Two lines of other sentences per language, in fonts of their own: tuned, then reported.
+TWO_LINES = {
+    'en': ('latin', ['Please send the signed forms before Friday',
+                     'and keep a copy of the receipt for your records.']),
+    'de': ('latin', ['Die Straßenbahn fährt heute nur bis zum Rathaus,',
+                     'weil die Brücke über den Fluss gesperrt ist.']),
+    'fr': ('latin', ['Nous avons réservé une table près de la fenêtre',
+                     "pour fêter l'anniversaire de ma sœur."]),
+    'es': ('latin', ['El tren de las ocho llegó con media hora de retraso',
+                     'y los pasajeros esperaron en el andén.']),
+    'pt': ('latin', ['A reunião foi adiada para a próxima semana,',
+                     'porque metade da equipa está de férias.']),
+    'it': ('latin', ['Il museo resterà chiuso per lavori fino a giugno,',
+                     'ma il giardino è aperto tutti i giorni.']),
+    'pl': ('latin', ['Wczoraj wieczorem spadł pierwszy śnieg,',
+                     'a dzieci od rana lepią bałwana przed szkołą.']),
+    'tr': ('latin', ['Yarın sabah erkenden yola çıkacağız,',
+                     'çünkü köprüdeki trafik öğleden sonra çok ağır.']),
+    'cs': ('latin', ['Příští týden se v knihovně koná přednáška', 'o historii českých hradů a zámků.']),
+    'nl': ('latin', ['De bakker op de hoek verkoopt elke ochtend', 'vers brood en warme croissants.']),
+    'vi': ('latin', ['Chiều nay trời mưa to nên chúng tôi ở nhà',
+                     'và cùng nhau nấu một nồi phở thật ngon.']),
+    'ru': ('cyrillic', ['Завтра утром мы поедем на вокзал,',
+                        'чтобы встретить бабушку из Новосибирска.']),
+    'uk': ('cyrillic', ['Минулого літа ми їздили до Карпат', 'і щодня ходили в гори по чорниці.']),
+    'el': ('greek', ['Το πρωί πήγαμε στην αγορά για φρούτα', 'και επιστρέψαμε με γεμάτα καλάθια.']),
+    'zh': ('hans', ['明天上午九点我们在图书馆门口集合', '请大家带好身份证和笔记本']),
+    'zh_tw': ('hant', ['這家餐廳的牛肉麵非常有名', '每到週末門口總是排著長長的隊伍']),
+    'ja': ('japanese', ['来週の月曜日から新しい仕事が始まります', '少し緊張していますが楽しみです']),
+    'ko': ('korean', ['내일은 비가 온다고 하니 우산을 챙기세요', '저녁에는 친구들과 영화를 볼 예정입니다']),
+    'ar': ('arabic', ['سنسافر غدا إلى المدينة لزيارة أقاربنا', 'ونعود في نهاية الأسبوع']),
+    'he': ('hebrew', ['מחר בבוקר נצא לטיול בהרים', 'ונחזור הביתה לפני השקיעה']),
+    'hi': ('devanagari', ['कल सुबह हम बाज़ार से सब्ज़ियाँ खरीदेंगे', 'और दोपहर को घर पर खाना बनाएँगे']),
+    'th': ('thai', ['พรุ่งนี้เช้าเราจะไปตลาดเพื่อซื้อผลไม้', 'แล้วกลับบ้านก่อนเที่ยง']),
+}
+N = T + 'noto/'
+TWO_LINE_FONTS = {
+    'latin': ([T + 'dejavu/DejaVuSerif.ttf', T + 'liberation/LiberationSans-Regular.ttf',
+               N + 'NotoSansMono-Regular.ttf'],
+              [FREE_SERIF, N + 'NotoSans-Regular.ttf', T + 'dejavu/DejaVuSansCondensed.ttf']),
+    'cyrillic': ([T + 'dejavu/DejaVuSerif.ttf', T + 'liberation/LiberationSans-Regular.ttf'],
+                 [NOTO_SERIF, FREE_SANS, T + 'dejavu/DejaVuSansCondensed.ttf']),
+    'greek': ([T + 'dejavu/DejaVuSerif.ttf', T + 'liberation/LiberationSans-Regular.ttf'],
+              [NOTO_SERIF, FREE_SANS, T + 'dejavu/DejaVuSansCondensed.ttf']),
+    'hans': ([WQY], [DROID]), 'hant': ([WQY], [DROID]),
+    'japanese': ([IPA_GOTHIC], [IPA_MINCHO]),
+    'korean': ([T + 'unfonts-core/UnDotum.ttf', T + 'unfonts-core/UnGraphic.ttf'],
+               [NANUM, UNBATANG]),
+    'arabic': ([N + 'NotoKufiArabic-Regular.ttf'], [NASKH, ARABIC]),
+    'hebrew': ([N + 'NotoSerifHebrew-Regular.ttf'], [HEBREW, FREE_SANS]),
+    'devanagari': ([N + 'NotoSerifDevanagari-Regular.ttf'], [DEVANAGARI, FREE_SANS]),
+    'thai': ([N + 'NotoSerifThai-Regular.ttf'], [THAI, LOOPED_THAI]),
 }
 
 # Text of our own: a heading and four lines of prose per language.
@@ -251,6 +308,26 @@ def main():
         rows = [(label, font_at(font, 13), script) for label in labels]
         save('%s_dialog_13' % language, draw_lines(rows, ink=20, paper=240), labels, 'report',
              language, font, 13, 'dialog')
+
+    for language, (script, lines) in TWO_LINES.items():
+        tuned, reported = TWO_LINE_FONTS[script]
+        for split, fonts, sizes, photo_size in (('tune', tuned, (15, 18, 24), 22),
+                                                 ('report', reported, (14, 21, 30), 19)):
+            for font in (font for font in fonts if holds(font, ''.join(lines))):
+                stem = '%s_lines_%s' % (language, os.path.basename(font).split('.')[0])
+                for size in sizes:
+                    rows = [(line, font_at(font, size), script) for line in lines]
+                    save('%s_%d' % (stem, size), draw_lines(rows), lines, split, language, font,
+                         size, 'lines')
+                rng = random.Random('lines-' + stem)
+                page = draw_lines([(line, font_at(font, photo_size), script)
+                                   for line in lines]).convert('RGB')
+                shot = photograph(rng, SimpleNamespace(image=page),
+                                  (round(page.width * 1.4), round(page.height * 1.9)))
+                compressed = io.BytesIO()
+                shot.save(compressed, 'JPEG', quality=rng.randint(60, 80))
+                save(stem + '_photo', Image.open(compressed), lines, split, language, font,
+                     photo_size, 'lines_photo')
 
     with open(os.path.join(out, 'pages.tsv'), 'w', encoding='utf-8') as table:
         table.write('\n'.join(listing) + '\n')

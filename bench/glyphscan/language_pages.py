@@ -35,6 +35,10 @@ MODELS = {'en': 'eng', 'de': 'deu', 'fr': 'fra', 'es': 'spa', 'pt': 'por', 'it':
           'ko': 'kor', 'ar': 'ara', 'he': 'heb', 'hi': 'hin', 'th': 'tha',
           'mixed': 'eng+rus+chi_tra+jpn+ell'}
 NO_SPACES = {'zh', 'zh_tw', 'ja', 'ko', 'th'}
+# How the kinds of pictures are summed up; pages, dark pages, headings, mixed pages and dialogs
+# are drawn.
+KIND_GROUPS = {'photo': 'photographed', 'lines': 'two lines drawn',
+               'lines_photo': 'two lines photographed'}
 
 
 def cer(truth, seen, language):
@@ -106,8 +110,7 @@ def main():
             print('    ' + text.replace('\n', ' | '))
         values = (1, g_cer, t_cer, g_cpu, t_cpu, g_spaced, t_spaced)
         entry = summary.setdefault((row[1], row[2]), [0] * len(values))
-        kind = kinds.setdefault((row[1], 'photographed' if row[5] == 'photo' else 'drawn'),
-                                [0] * len(values))
+        kind = kinds.setdefault((row[1], KIND_GROUPS.get(row[5], 'drawn')), [0] * len(values))
         for index, value in enumerate(values):
             entry[index] += value
             kind[index] += value
