@@ -782,9 +782,11 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
         // The detection names one script with confidence and yet takes Hebrew for Thai or
         // Turkish for Cyrillic: a model of another script than Latin that reads the probe
         // unsurely has every other script's model compared with it, unless the base model
-        // reads the probe clearly more surely. Then the text is Latin (receipts in capitals
-        // are often taken for Cyrillic): no script model, the English reading stays and is
-        // read in its language (see readInItsLanguage). Both models read text of a script they
+        // reads the probe clearly more surely, and surely. Then the text is Latin (receipts in
+        // capitals are often taken for Cyrillic): no script model, the English reading stays
+        // and is read in its language (see readInItsLanguage). An unsure base reading tells
+        // only that neither model knows the script (a photographed Japanese picture taken for
+        // Arabic: `ara` 0.17, `eng` 0.52). Both models read text of a script they
         // do not know about equally unsurely (a Hebrew heading: Arabic 0.34, English 0.36).
         // A Latin guess in doubt that the base model reads unsurely on the probe has the
         // alphabets that look like Latin compared with it (the detection takes a photographed
@@ -799,7 +801,7 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
                 auto byBaseModel = readProbe(base);
                 if (byBaseModel.hasValue()) {
                     const ReadingSummary baseSummary = summarizeReading(byBaseModel.value());
-                    if (baseSummary.characters > 0 &&
+                    if (baseSummary.characters > 0 && baseSummary.confidence >= kSureOnProbe &&
                         baseSummary.confidence >= bestSummary.confidence + kClearlySurer) {
                         return ProbeChoice{.model = std::nullopt,
                                            .confidence = baseSummary.confidence};
