@@ -461,7 +461,7 @@ AutomaticLanguageRecognizer::sureOnProbeTurnedOver(
         return std::nullopt;
     }
     ProbeChoice choice = bestOnProbe(turnedOverProbe, {}, settings, std::move(candidates),
-                                     LatinDoubt::none, Widening::none);
+                                     LatinDoubt::none, nullptr, Widening::none);
     if (!choice.model || !choice.confidence || *choice.confidence < kSureOnProbe) {
         return std::nullopt;
     }
@@ -531,7 +531,7 @@ AutomaticLanguageRecognizer::scriptModelOnProbe(const std::optional<Picture>& pr
             .model = candidates.empty() ? std::nullopt : std::optional(candidates.front()),
             .confidence = std::nullopt};
     }
-    return bestOnProbe(*probe, sample, settings, std::move(candidates), latinDoubt);
+    return bestOnProbe(*probe, sample, settings, std::move(candidates), latinDoubt, &english);
 }
 
 AutomaticLanguageRecognizer::PictureToRead AutomaticLanguageRecognizer::withLines(
@@ -696,9 +696,20 @@ AutomaticLanguageRecognizer::SureLetters AutomaticLanguageRecognizer::sureLetter
     return SureLetters::neither;
 }
 
+bool AutomaticLanguageRecognizer::readSomething(Reading* english) {
+    if (english == nullptr || english->summary.characters > 0) {
+        return true;
+    }
+    if (finish(*english)) {
+        return true;
+    }
+    return english->summary.characters > 0;
+}
+
 AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProbe(
     const Picture& probe, std::span<const Picture> probeSample, const RecognitionSettings& settings,
-    std::vector<ReadingModel> candidates, LatinDoubt latinDoubt, Widening widening) {
+    std::vector<ReadingModel> candidates, LatinDoubt latinDoubt, Reading* english,
+    Widening widening) {
     const ReadingModel base = readingModel(kBaseModel);
     // The base model's reading of the probe, read once.
     std::optional<Result<std::vector<TextObservation>, RecognitionError>> byBase;
@@ -785,11 +796,12 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
         // reads the probe clearly more surely, and surely. Then the text is Latin (receipts in
         // capitals are often taken for Cyrillic): no script model, the English reading stays
         // and is read in its language (see readInItsLanguage). An unsure base reading tells
-        // only that neither model knows the script (a photographed Japanese picture taken for
-        // Arabic: `ara` 0.17, `eng` 0.52). Both models read text of a script they
-        // do not know about equally unsurely (a Hebrew heading: Arabic 0.34, English 0.36).
-        // A Latin guess in doubt that the base model reads unsurely on the probe has the
-        // alphabets that look like Latin compared with it (the detection takes a photographed
+        // only that neither model knows the script where the English reading read nothing (a
+        // photographed Japanese picture taken for Arabic: `ara` 0.17, `eng` 0.52); one that
+        // read something stays, as with an unsure guess (see scriptModelOnProbe). Both models read
+        // text of a script they do not know about equally unsurely (a Hebrew heading: Arabic 0.34,
+        // English 0.36). A Latin guess in doubt that the base model reads unsurely on the probe has
+        // the alphabets that look like Latin compared with it (the detection takes a photographed
         // Ukrainian page for Fraktur).
         if (index + 1 == candidates.size() && everyScriptNext &&
             bestSummary.confidence < kSureOnProbe) {
@@ -801,8 +813,9 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
                 auto byBaseModel = readProbe(base);
                 if (byBaseModel.hasValue()) {
                     const ReadingSummary baseSummary = summarizeReading(byBaseModel.value());
-                    if (baseSummary.characters > 0 && baseSummary.confidence >= kSureOnProbe &&
-                        baseSummary.confidence >= bestSummary.confidence + kClearlySurer) {
+                    if (baseSummary.characters > 0 &&
+                        baseSummary.confidence >= bestSummary.confidence + kClearlySurer &&
+                        (baseSummary.confidence >= kSureOnProbe || readSomething(english))) {
                         return ProbeChoice{.model = std::nullopt,
                                            .confidence = baseSummary.confidence};
                     }

@@ -125,7 +125,9 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     // Of the candidates, the one that reads the probe as a page with the highest
     // length-weighted confidence; a single candidate of a script other than Latin that reads it
     // with a confidence under 0.7, not clearly less surely than the base model, is compared
-    // with every installed script model (unless `widening` is none), or only with those of
+    // with every installed script model (unless `widening` is none), unless the base model
+    // reads it clearly more surely and surely, or `english`, the English reading finished,
+    // read something; or only with those of
     // the alphabets that look like Latin where the photo recogniser reads the probe's lines,
     // `probeSample`, in Latin letters (sureLettersOf). A single Latin candidate
     // is taken as it is, or, in doubt and read by the base model under 0.7, gives way to a model
@@ -135,7 +137,10 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     ProbeChoice bestOnProbe(const Picture& probe, std::span<const Picture> probeSample,
                             const RecognitionSettings& settings,
                             std::vector<ReadingModel> candidates, LatinDoubt latinDoubt,
-                            Widening widening = Widening::whenUnsure);
+                            Reading* english, Widening widening = Widening::whenUnsure);
+    // Whether the English reading, finished, read something (none given, or one that cannot
+    // be finished, counts as having read something).
+    bool readSomething(Reading* english);
     // The letters the photo recogniser, which knows Latin and Chinese ones, reads the probe's
     // lines (`sample`) in surely: Latin where at least half of the characters it reads are
     // Latin letters and digits of lines it reads with kSurePhotoLine or more, those lines

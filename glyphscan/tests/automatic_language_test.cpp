@@ -1237,6 +1237,7 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
         std::string kept;
         std::optional<TextObservation> chineseReading = std::nullopt;
         std::optional<TextCandidate> photoReading = std::nullopt;
+        std::optional<TextObservation> englishPage = std::nullopt;  // where the page reads apart
     };
     const std::vector<Case> cases = {
         {"small Cyrillic text the picture's detection takes for Latin",
@@ -1353,15 +1354,27 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          kSpanish.candidates[0].text,
          std::nullopt,
          TextCandidate{.text = "SALE 70% OFF", .confidence = 0.9f}},
-        {"but where the English model reads it unsurely too, every script is compared",
+        {"and where it reads it unsurely too, the English reading of something stays",
          {line("SALE 50 OFF", 0.55f, 2, 0, 0)},
          std::nullopt,
          japanese,
          std::nullopt,
          {"eng", "Japanese", "Hebrew"},
          line("ひらがなカタカナ", 0.3f, 1, 0, 0),
+         {"eng", "Japanese (page)", "eng (page)", "Japanese (page)", "Japanese"},
+         "SALE 50 OFF"},
+        {"but that of nothing has every script compared",
+         {TextObservation{}},
+         std::nullopt,
+         japanese,
+         std::nullopt,
+         {"eng", "Japanese", "Hebrew"},
+         line("ひらがなカタカナ", 0.3f, 1, 0, 0),
          {"eng", "Japanese (page)", "eng (page)", "Hebrew (page)", "Hebrew", "Hebrew (page)"},
-         "ביום שישי בבוקר"},
+         "ביום שישי בבוקר",
+         std::nullopt,
+         std::nullopt,
+         line("SALE 50 OFF", 0.55f, 2, 0, 0)},
         {"a sure guess that reads the probe unsurely where the English model reads it surely: "
          "Latin text, the English reading stays and no other model is loaded",
          {kReceipt},
@@ -1599,6 +1612,9 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
         reader.readings["Latin"] = {kSpanish};
         reader.readings["deu"] = {kGermanAsLatin};
         reader.readings["Greek"] = {line("Το καλοκαίρι πηγαίναμε", 0.75f, 3, 3, 2)};
+        if (example.englishPage) {
+            reader.pages["eng"] = {*example.englishPage};
+        }
         ProbeDetector detector;
         detector.stored = example.stored;
         detector.probe = example.probe;
