@@ -509,9 +509,12 @@ AutomaticLanguageRecognizer::scriptModelOnProbe(const std::optional<Picture>& pr
             }
         }
     }
-    // A Latin guess is in doubt where the English reading, finished, is unsure or
-    // leaves most lines unread, and is in no language: the letters of another alphabet
-    // read as Latin ones; where it read nothing at all, those of any script.
+    // A Latin guess is in doubt where the English reading, finished, is unsure, leaves most
+    // lines unread or holds no word the English model read (all of it figures or the photo
+    // recogniser's, whose lines count no words, and which reads Cyrillic and Greek letters
+    // surely as the Latin ones they look like: a photographed two-line Russian picture at
+    // 0.80), and is in no language: the letters of another alphabet read as Latin ones; where
+    // it read nothing at all, those of any script.
     LatinDoubt latinDoubt = LatinDoubt::none;
     if (probe && candidates.size() == 1 && scriptOfModel(candidates.front().name) == "Latin") {
         if (std::optional<RecognitionError> failure = finish(english)) {
@@ -520,7 +523,8 @@ AutomaticLanguageRecognizer::scriptModelOnProbe(const std::optional<Picture>& pr
         const std::optional<IdentifiedLanguage> language =
             languageIdentifier_.identify(joinedCandidate(english.observations).text);
         if ((english.summary.confidence < kSureOnProbe ||
-             english.summary.unreadLines > english.summary.readLines) &&
+             english.summary.unreadLines > english.summary.readLines ||
+             english.summary.letterWords == 0) &&
             !(language && language->reliable)) {
             latinDoubt =
                 english.summary.characters == 0 ? LatinDoubt::anyScript : LatinDoubt::lookAlikes;
