@@ -106,14 +106,13 @@ TWO_LINES = {
     'th': ('thai', ['พรุ่งนี้เช้าเราจะไปตลาดเพื่อซื้อผลไม้', 'แล้วกลับบ้านก่อนเที่ยง']),
 }
 N = T + 'noto/'
+DEJAVU_SERIF = T + 'dejavu/DejaVuSerif.ttf'
+DEJAVU_CONDENSED = T + 'dejavu/DejaVuSansCondensed.ttf'
+CYRILLIC_GREEK_LINES = ([DEJAVU_SERIF, LIB_SANS], [NOTO_SERIF, FREE_SANS, DEJAVU_CONDENSED])
 TWO_LINE_FONTS = {
-    'latin': ([T + 'dejavu/DejaVuSerif.ttf', T + 'liberation/LiberationSans-Regular.ttf',
-               N + 'NotoSansMono-Regular.ttf'],
-              [FREE_SERIF, N + 'NotoSans-Regular.ttf', T + 'dejavu/DejaVuSansCondensed.ttf']),
-    'cyrillic': ([T + 'dejavu/DejaVuSerif.ttf', T + 'liberation/LiberationSans-Regular.ttf'],
-                 [NOTO_SERIF, FREE_SANS, T + 'dejavu/DejaVuSansCondensed.ttf']),
-    'greek': ([T + 'dejavu/DejaVuSerif.ttf', T + 'liberation/LiberationSans-Regular.ttf'],
-              [NOTO_SERIF, FREE_SANS, T + 'dejavu/DejaVuSansCondensed.ttf']),
+    'latin': ([DEJAVU_SERIF, LIB_SANS, N + 'NotoSansMono-Regular.ttf'],
+              [FREE_SERIF, N + 'NotoSans-Regular.ttf', DEJAVU_CONDENSED]),
+    'cyrillic': CYRILLIC_GREEK_LINES, 'greek': CYRILLIC_GREEK_LINES,
     'hans': ([WQY], [DROID]), 'hant': ([WQY], [DROID]),
     'japanese': ([IPA_GOTHIC], [IPA_MINCHO]),
     'korean': ([T + 'unfonts-core/UnDotum.ttf', T + 'unfonts-core/UnGraphic.ttf'],
@@ -254,6 +253,16 @@ def draw_lines(rows, ink=0, paper=255):
     return picture
 
 
+def photographed(page, seed):
+    """The page as a phone photographs it: perspective, uneven light, blur, noise, JPEG at 60-80."""
+    rng = random.Random(seed)
+    shot = photograph(rng, SimpleNamespace(image=page.convert('RGB')),
+                      (round(page.width * 1.4), round(page.height * 1.9)))
+    compressed = io.BytesIO()
+    shot.save(compressed, 'JPEG', quality=rng.randint(60, 80))
+    return Image.open(compressed)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -287,15 +296,8 @@ def main():
                                                           for line in prose]
         save('%s_heading_20' % language, draw_lines(rows), [heading] + prose, 'report', language,
              font, 20, 'heading')
-        # The heading page photographed: perspective, uneven light, blur, noise, JPEG at 60-80.
-        rng = random.Random('photo-' + language)
-        page = draw_lines(rows).convert('RGB')
-        shot = photograph(rng, SimpleNamespace(image=page),
-                          (round(page.width * 1.4), round(page.height * 1.9)))
-        compressed = io.BytesIO()
-        shot.save(compressed, 'JPEG', quality=rng.randint(60, 80))
-        save('%s_photo_20' % language, Image.open(compressed), [heading] + prose, 'report',
-             language, font, 20, 'photo')
+        save('%s_photo_20' % language, photographed(draw_lines(rows), 'photo-' + language),
+             [heading] + prose, 'report', language, font, 20, 'photo')
 
     for size, split in ((28, 'tune'), (20, 'report')):
         rows = [(text, font_at(font, size), 'latin') for text, font in MIXED]
@@ -319,15 +321,9 @@ def main():
                     rows = [(line, font_at(font, size), script) for line in lines]
                     save('%s_%d' % (stem, size), draw_lines(rows), lines, split, language, font,
                          size, 'lines')
-                rng = random.Random('lines-' + stem)
-                page = draw_lines([(line, font_at(font, photo_size), script)
-                                   for line in lines]).convert('RGB')
-                shot = photograph(rng, SimpleNamespace(image=page),
-                                  (round(page.width * 1.4), round(page.height * 1.9)))
-                compressed = io.BytesIO()
-                shot.save(compressed, 'JPEG', quality=rng.randint(60, 80))
-                save(stem + '_photo', Image.open(compressed), lines, split, language, font,
-                     photo_size, 'lines_photo')
+                page = draw_lines([(line, font_at(font, photo_size), script) for line in lines])
+                save(stem + '_photo', photographed(page, 'lines-' + stem), lines, split, language,
+                     font, photo_size, 'lines_photo')
 
     with open(os.path.join(out, 'pages.tsv'), 'w', encoding='utf-8') as table:
         table.write('\n'.join(listing) + '\n')
