@@ -715,14 +715,35 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
     std::vector<ReadingModel> candidates, LatinDoubt latinDoubt, Reading* english,
     Widening widening) {
     const ReadingModel base = readingModel(kBaseModel);
+    // A probe in which a model finds no text is read again with its lines' paper evened out:
+    // light falls unevenly across a photographed line, and one threshold for the whole probe
+    // may then find the letters of none of its lines (a photographed Hebrew or Greek picture,
+    // legible on its probe, was all taken for paper). Where the probe as it is shows text, it
+    // stands.
+    std::optional<std::optional<Picture>> evenProbe;
+    const auto readPageOfProbe = [&](const ReadingModel& model) {
+        const ReadingRequest request = readingRequest(model, settings);
+        auto read = reader_.readPage(probe, request);
+        if (!read.hasValue() || summarizeReading(read.value()).characters > 0) {
+            return read;
+        }
+        if (!evenProbe) {
+            evenProbe = evenlyLitProbe(probe, probeSample);
+        }
+        if (!*evenProbe) {
+            return read;
+        }
+        auto again = reader_.readPage(**evenProbe, request);
+        return again.hasValue() && summarizeReading(again.value()).characters > 0 ? again : read;
+    };
     // The base model's reading of the probe, read once.
     std::optional<Result<std::vector<TextObservation>, RecognitionError>> byBase;
     const auto readProbe = [&](const ReadingModel& model) {
         if (model != base) {
-            return reader_.readPage(probe, readingRequest(model, settings));
+            return readPageOfProbe(model);
         }
         if (!byBase) {
-            byBase = reader_.readPage(probe, readingRequest(base, settings));
+            byBase = readPageOfProbe(base);
         }
         return *byBase;
     };

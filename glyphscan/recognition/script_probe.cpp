@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "glyphscan/recognition/even_light.h"
 #include "glyphscan/recognition/picture_crop.h"
 
 namespace glyphscan {
@@ -96,6 +97,15 @@ std::vector<Picture> probeLines(const Picture& picture, std::span<const PixelBox
         scaled.push_back(scaledPicture(crop, width, kProbeLineHeight));
     }
     return scaled;
+}
+
+std::optional<Picture> evenlyLitProbe(const Picture& picture, std::span<const Picture> lines) {
+    std::vector<Picture> even;
+    even.reserve(lines.size());
+    for (const Picture& line : lines) {
+        even.push_back(evenlyLit(line, kProbeLineHeight / 3));
+    }
+    return stackedProbe(picture, even);
 }
 
 std::optional<Picture> stackedProbe(const Picture& picture, const std::vector<Picture>& scaled) {

@@ -34,6 +34,10 @@ std::vector<Picture> probeLines(const Picture& picture, std::span<const PixelBox
 // there are none.
 std::optional<Picture> stackedProbe(const Picture& picture, const std::vector<Picture>& scaled);
 
+// The lines stacked as by stackedProbe, each with its paper evened out first (evenlyLit over
+// squares a third of the line's height, wider than its strokes).
+std::optional<Picture> evenlyLitProbe(const Picture& picture, std::span<const Picture> lines);
+
 // The picture scaled to `width` x `height` pixels, each pixel interpolated between the four
 // nearest of the picture.
 Picture scaledPicture(const Picture& picture, int width, int height);
