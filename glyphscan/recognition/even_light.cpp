@@ -34,9 +34,8 @@ void slidingExtreme(std::vector<std::uint8_t>& values, int window,
     int next = 0;
     for (int centre = 0; centre < count; ++centre) {
         for (; next < count && next <= centre + half; ++next) {
-            while (!kept.empty() &&
-                   !better(values[static_cast<std::size_t>(kept.back())],
-                           values[static_cast<std::size_t>(next)])) {
+            while (!kept.empty() && !better(values[static_cast<std::size_t>(kept.back())],
+                                            values[static_cast<std::size_t>(next)])) {
                 kept.pop_back();
             }
             kept.push_back(next);
@@ -50,7 +49,8 @@ void slidingExtreme(std::vector<std::uint8_t>& values, int window,
 }
 
 // The plane filtered by a `window` x `window` square: rows, then columns.
-void filtered(Plane& plane, int window, const std::function<bool(std::uint8_t, std::uint8_t)>& better) {
+void filtered(Plane& plane, int window,
+              const std::function<bool(std::uint8_t, std::uint8_t)>& better) {
     std::vector<std::uint8_t> run;
     for (int y = 0; y < plane.height; ++y) {
         run.assign(plane.values.begin() + static_cast<std::ptrdiff_t>(y) * plane.width,
@@ -72,9 +72,9 @@ void filtered(Plane& plane, int window, const std::function<bool(std::uint8_t, s
 }
 
 std::uint8_t ranked(std::vector<std::uint8_t> values, double share) {
-    const auto at = values.begin() + static_cast<std::ptrdiff_t>(
-                                         std::min(values.size() - 1, static_cast<std::size_t>(
-                                                                         share * values.size())));
+    const auto at =
+        values.begin() + static_cast<std::ptrdiff_t>(std::min(
+                             values.size() - 1, static_cast<std::size_t>(share * values.size())));
     std::nth_element(values.begin(), at, values.end());
     return *at;
 }
@@ -86,13 +86,15 @@ Picture evenlyLit(const Picture& line, int window) {
         return line;
     }
     const std::size_t bytes = static_cast<std::size_t>(bytesPerPixel(line.layout));
-    const std::size_t pixels = static_cast<std::size_t>(line.width) *
-                               static_cast<std::size_t>(line.height);
+    const std::size_t pixels =
+        static_cast<std::size_t>(line.width) * static_cast<std::size_t>(line.height);
     Picture even = line;
     const auto lighter = [](std::uint8_t a, std::uint8_t b) { return a >= b; };
     const auto darker = [](std::uint8_t a, std::uint8_t b) { return a <= b; };
     for (std::size_t channel = 0; channel < bytes; ++channel) {
-        Plane plane{.width = line.width, .height = line.height, .values = std::vector<std::uint8_t>(pixels)};
+        Plane plane{.width = line.width,
+                    .height = line.height,
+                    .values = std::vector<std::uint8_t>(pixels)};
         for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
             plane.values[pixel] = line.pixels[pixel * bytes + channel];
         }
@@ -102,10 +104,12 @@ Picture evenlyLit(const Picture& line, int window) {
         const bool darkInk = paper - low >= high - paper;
         // Closing (the lighter, then the darker of each square) takes dark strokes away;
         // opening takes light ones away.
-        filtered(plane, window, darkInk ? std::function<bool(std::uint8_t, std::uint8_t)>(lighter)
-                                        : std::function<bool(std::uint8_t, std::uint8_t)>(darker));
-        filtered(plane, window, darkInk ? std::function<bool(std::uint8_t, std::uint8_t)>(darker)
-                                        : std::function<bool(std::uint8_t, std::uint8_t)>(lighter));
+        filtered(plane, window,
+                 darkInk ? std::function<bool(std::uint8_t, std::uint8_t)>(lighter)
+                         : std::function<bool(std::uint8_t, std::uint8_t)>(darker));
+        filtered(plane, window,
+                 darkInk ? std::function<bool(std::uint8_t, std::uint8_t)>(darker)
+                         : std::function<bool(std::uint8_t, std::uint8_t)>(lighter));
         for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
             const double under = std::max<int>(1, plane.values[pixel]);
             const double value = line.pixels[pixel * bytes + channel] * paper / under;
