@@ -325,7 +325,7 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
         if (!*standing) {
             storedSample = probeLinesOf(stored);
             storedProbe = stackedProbe(stored.picture, storedSample);
-            storedScript = storedProbe ? detector_.detect(*storedProbe) : std::nullopt;
+            storedScript = storedProbe ? detectOnProbe(*storedProbe, storedSample) : std::nullopt;
         }
         QuarterTurn turn = uprightTurn(detected, storedScript, linesFoundUpright(stored.lines));
         // Whether lines the engine found upright read so is told once the photo recogniser has
@@ -355,7 +355,7 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
             const std::optional<Picture> probe =
                 asStored ? storedProbe : stackedProbe(toRead->picture, *sample);
             std::optional<OrientationAndScript> script = asStored ? storedScript
-                                                         : probe  ? detector_.detect(*probe)
+                                                         : probe  ? detectOnProbe(*probe, *sample)
                                                                   : std::nullopt;
             // A probe's detection that names the script the picture's names surely, only
             // unsurely, agrees with it: the picture's confidence stands (a photographed Russian
@@ -436,6 +436,16 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
     }
     return inStoredPicture(greekMuMended(keptWhereNoneIsSure(std::move(best.observations))),
                            best.turn);
+}
+
+std::optional<OrientationAndScript> AutomaticLanguageRecognizer::detectOnProbe(
+    const Picture& probe, std::span<const Picture> sample) {
+    std::optional<OrientationAndScript> detected = detector_.detect(probe);
+    if (detected || sample.empty()) {
+        return detected;
+    }
+    const std::optional<Picture> even = evenlyLitProbe(probe, sample);
+    return even ? detector_.detect(*even) : std::nullopt;
 }
 
 std::optional<AutomaticLanguageRecognizer::ProbeChoice>

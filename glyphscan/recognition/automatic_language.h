@@ -138,6 +138,11 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
                             const RecognitionSettings& settings,
                             std::vector<ReadingModel> candidates, LatinDoubt latinDoubt,
                             Reading* english, Widening widening = Widening::whenUnsure);
+    // The orientation and script detection on the probe of the lines `sample`, or, where it
+    // finds nothing there, on that probe with each line's paper evened out (evenlyLitProbe):
+    // one threshold for the whole probe may find the letters of none of a photo's lines.
+    std::optional<OrientationAndScript> detectOnProbe(const Picture& probe,
+                                                      std::span<const Picture> sample);
     // Whether the English reading, finished, read something (none given, or one that cannot
     // be finished, counts as having read something).
     bool readSomething(Reading* english);

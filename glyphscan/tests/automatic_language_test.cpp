@@ -1072,6 +1072,43 @@ TEST(AutomaticLanguage, LinesLeftToThePhotoRecogniserTellWhetherTheyReadUpright)
 
 // Where every model reads the probe of a picture turned over unsurely and one reads the probe
 // of the lines as stored surely, the picture was upright.
+// A detection that answers the picture with `stored` and its probes, one call after another,
+// with `probes` (nothing once they run out).
+class ProbeAfterProbeDetector final : public OrientationScriptDetector {
+  public:
+    std::optional<OrientationAndScript> stored;
+    std::vector<std::optional<OrientationAndScript>> probes;
+    int probeCalls = 0;
+
+    std::optional<OrientationAndScript> detect(const Picture& picture) override {
+        if (picture.width == kWide.width && picture.height == kWide.height) {
+            return stored;
+        }
+        const auto call = static_cast<std::size_t>(probeCalls++);
+        return call < probes.size() ? probes[call] : std::nullopt;
+    }
+};
+
+// A probe on which the detection finds nothing is detected again with its lines' paper evened
+// out, and what that finds counts.
+TEST(AutomaticLanguage, AProbeTheDetectionFindsNothingOnIsDetectedAgainEvenlyLit) {
+    const TextObservation russian = line("Зимой в деревне", 0.95f, 3, 3, 3);
+    FakeReader reader;
+    reader.readings["eng"] = {line("3HMO B AepeBHe", 0.9f, 2, 0, 0)};
+    reader.readings["Cyrillic"] = {russian};
+    ProbeAfterProbeDetector detector;
+    detector.probes = {std::nullopt,
+                       OrientationAndScript{.script = "Cyrillic", .scriptConfidence = 3.0f}};
+    FakeLanguage language;
+    FakePhoto photo;
+    AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, {"eng", "Cyrillic"});
+    const auto result = recognizer.recognize(kWide, kAutomatic);
+    ASSERT_TRUE(result.hasValue());
+    ASSERT_FALSE(result.value().empty());
+    EXPECT_EQ(result.value().at(0).candidates.at(0).text, russian.candidates[0].text);
+    EXPECT_EQ(detector.probeCalls, 2);
+}
+
 TEST(AutomaticLanguage, ATurnThatNoModelReadsIsCheckedOnTheLinesAsStored) {
     // Russian as stored: a dark corner at the top left, where the probe puts the line's own.
     Picture stored = kWide;
