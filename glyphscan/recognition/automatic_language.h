@@ -125,11 +125,11 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     // Of the candidates, the one that reads the probe as a page with the highest
     // length-weighted confidence; a single candidate of a script other than Latin that reads it
     // with a confidence under 0.7, not clearly less surely than the base model, is compared
-    // with every installed script model (unless `widening` is none), unless the base model
-    // reads it clearly more surely and surely, or `english`, the English reading finished,
-    // read something; or only with those of
-    // the alphabets that look like Latin where the photo recogniser reads the probe's lines,
-    // `probeSample`, in Latin letters (sureLettersOf). A single Latin candidate
+    // with every installed script model (unless `widening` is none), or only with those of the
+    // alphabets that look like Latin where the photo recogniser reads the probe's lines,
+    // `probeSample`, in Latin letters (sureLettersOf); not where the base model reads it
+    // clearly more surely, and surely or with `english`, the English reading finished, having
+    // read something. A single Latin candidate
     // is taken as it is, or, in doubt and read by the base model under 0.7, gives way to a model
     // of an alphabet that looks like Latin (Cyrillic, Greek) that reads it at 0.7 or more; in
     // doubt of any script, to any script's model that does, where none of those does and the
