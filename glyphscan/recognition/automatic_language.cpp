@@ -545,7 +545,23 @@ AutomaticLanguageRecognizer::scriptModelOnProbe(const std::optional<Picture>& pr
             .model = candidates.empty() ? std::nullopt : std::optional(candidates.front()),
             .confidence = std::nullopt};
     }
-    return bestOnProbe(*probe, sample, settings, std::move(candidates), latinDoubt, &english);
+    ProbeChoice choice =
+        bestOnProbe(*probe, sample, settings, std::move(candidates), latinDoubt, &english);
+    // The script the detection takes for the one it names, with confidence, is compared
+    // whatever the named one's model reads: its model reads the other's letters as surely as its
+    // own (Hebrew taken for Thai, read by the Thai model at 0.77 to 0.82).
+    if (sure && choice.model && scriptOfModel(choice.model->name) == script->script) {
+        if (const std::optional<std::string_view> other = lookAlikeScript(script->script)) {
+            const ProbeChoice otherChoice =
+                bestOnProbe(*probe, sample, settings, scriptCandidates(*other, installedModels_),
+                            LatinDoubt::none, &english, Widening::none);
+            if (otherChoice.model && otherChoice.confidence &&
+                (!choice.confidence || *otherChoice.confidence > *choice.confidence)) {
+                return otherChoice;
+            }
+        }
+    }
+    return choice;
 }
 
 AutomaticLanguageRecognizer::PictureToRead AutomaticLanguageRecognizer::withLines(

@@ -228,6 +228,13 @@ std::vector<ReadingModel> scriptCandidates(std::string_view script,
     return candidates;
 }
 
+std::optional<std::string_view> lookAlikeScript(std::string_view script) {
+    if (script == "Thai") {
+        return "Hebrew";
+    }
+    return std::nullopt;
+}
+
 ReadingModel readingModel(std::string_view name) {
     const bool korean = name == "Hangul" || name == "kor";
     const bool chinese = name == "HanS" || name == "chi_sim" || name == "HanT" || name == "chi_tra";

@@ -89,6 +89,12 @@ ReadingModel modelForIdentifiedLanguage(const ReadingModel& model,
 std::vector<ReadingModel> scriptCandidates(std::string_view script,
                                            const std::set<std::string>& installed);
 
+// The script that the script detection names `script` for with confidence where the text is in
+// that one, and whose model reads that text as surely as `script`'s does: Thai for Hebrew (a
+// sans serif Hebrew at 14 to 30 px, named Thai at 3.3 to 10 on its lines). std::nullopt for the
+// scripts whose models read each other's text unsurely.
+std::optional<std::string_view> lookAlikeScript(std::string_view script);
+
 // The model for a name, with the layout its script reads best with and its photo rereading.
 ReadingModel readingModel(std::string_view name);
 

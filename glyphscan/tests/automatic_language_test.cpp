@@ -1275,6 +1275,7 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
         std::optional<TextObservation> chineseReading = std::nullopt;
         std::optional<TextCandidate> photoReading = std::nullopt;
         std::optional<TextObservation> englishPage = std::nullopt;  // where the page reads apart
+        std::optional<TextObservation> thaiReading = std::nullopt;
     };
     const std::vector<Case> cases = {
         {"small Cyrillic text the picture's detection takes for Latin",
@@ -1422,6 +1423,33 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
          kJapanese,
          {"eng", "Thai (page)", "eng (page)"},
          kReceipt.candidates[0].text},
+        {"Hebrew the detection takes for Thai, read by the Thai model surely: the Hebrew model "
+         "reads it more surely",
+         {TextObservation{}},
+         std::nullopt,
+         thai,
+         std::nullopt,
+         {"eng", "Thai", "Hebrew"},
+         kJapanese,
+         {"eng", "Thai (page)", "Hebrew (page)", "Hebrew", "Hebrew (page)"},
+         "ביום שישי בבוקר",
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         line("กบายขก าอ7 กรหวก", 0.8f, 3, 2, 2)},
+        {"Thai text read by the Thai model more surely than by the Hebrew one",
+         {TextObservation{}},
+         std::nullopt,
+         thai,
+         std::nullopt,
+         {"eng", "Thai", "Hebrew"},
+         kJapanese,
+         {"eng", "Thai (page)", "Hebrew (page)", "Thai", "Thai (page)"},
+         "พรุ่งนี้เช้าเราจะไปตลาด",
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         line("พรุ่งนี้เช้าเราจะไปตลาด", 0.95f, 1, 1, 1)},
         {"a guess that reads the probe surely, if not as surely as a line, is not widened",
          {kGarbage},
          std::nullopt,
@@ -1656,7 +1684,8 @@ TEST(AutomaticLanguage, ChoosesTheScriptFromTheLinesAndTheLanguageFromTheWords) 
         reader.readings["HanS"] = {example.chineseReading.value_or(kChinese)};
         reader.readings["HanT"] = {line("星期天早上天氣很好", 0.9f, 1, 0, 0)};
         reader.readings["spa"] = {kSpanish};
-        reader.readings["Thai"] = {line("ภา ฬา ฯ ภา า", 0.55f, 1, 1, 1)};
+        reader.readings["Thai"] = {
+            example.thaiReading.value_or(line("ภา ฬา ฯ ภา า", 0.55f, 1, 1, 1))};
         reader.readings["Hebrew"] = {line("ביום שישי בבוקר", 0.92f, 3, 0, 0)};
         reader.readings["Latin"] = {kSpanish};
         reader.readings["deu"] = {kGermanAsLatin};
