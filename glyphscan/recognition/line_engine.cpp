@@ -11,6 +11,7 @@
 #include "glyphscan/recognition/line_end.h"
 #include "glyphscan/recognition/line_frame.h"
 #include "glyphscan/recognition/reading_order.h"
+#include "glyphscan/recognition/script_models.h"
 
 namespace glyphscan {
 namespace {
@@ -136,7 +137,7 @@ Result<std::vector<TextObservation>, RecognitionError> LineEngine::readLines(
 Result<LineReading, RecognitionError> LineEngine::readLinesFirst(
     const Picture& picture, const PictureLines& found, const RecognitionSettings& settings,
     const ReadingModel& model) {
-    const ReadingRequest request = readingRequest(model, settings);
+    ReadingRequest request = readingRequest(model, settings);
     const bool grey = found.signals.colourfulness <= tuning_.greyPicture;
     const float lineReaderKeptFrom =
         grey ? tuning_.greyLineReaderKeptFrom : tuning_.lineReaderKeptFrom;
@@ -145,8 +146,12 @@ Result<LineReading, RecognitionError> LineEngine::readLinesFirst(
         std::min(picture.width, picture.height) >= tuning_.scannedPageSide) {
         photo = PhotoRereading::none;
     }
+    request.rawLineWhereNoneFound = model.photo == PhotoRereading::none;
     const std::vector<DetectedLine>& lines = found.lines;
-    const std::vector<std::size_t> order = readingOrder(lines, picture.width, picture.height);
+    const std::vector<std::size_t> order =
+        readingOrder(lines, picture.width, picture.height,
+                     readsRightToLeft(model.name) ? WritingDirection::rightToLeft
+                                                  : WritingDirection::leftToRight);
 
     // Every line's crop in reading order, read by the line reader at once.
     std::vector<Picture> crops;

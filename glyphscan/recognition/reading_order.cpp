@@ -26,7 +26,7 @@ bool shareARow(const UprightBox& first, const UprightBox& second) {
 }
 
 void appendRows(const std::vector<UprightBox>& boxes, std::vector<std::size_t> members,
-                std::vector<std::size_t>& order) {
+                WritingDirection writing, std::vector<std::size_t>& order) {
     std::stable_sort(members.begin(), members.end(), [&](std::size_t first, std::size_t second) {
         return middle(boxes[first]) < middle(boxes[second]);
     });
@@ -44,7 +44,9 @@ void appendRows(const std::vector<UprightBox>& boxes, std::vector<std::size_t> m
     }
     for (std::vector<std::size_t>& row : rows) {
         std::stable_sort(row.begin(), row.end(), [&](std::size_t first, std::size_t second) {
-            return boxes[first].left < boxes[second].left;
+            return writing == WritingDirection::rightToLeft
+                       ? boxes[first].right > boxes[second].right
+                       : boxes[first].left < boxes[second].left;
         });
         order.insert(order.end(), row.begin(), row.end());
     }
@@ -53,17 +55,19 @@ void appendRows(const std::vector<UprightBox>& boxes, std::vector<std::size_t> m
 struct Layout {
     const std::vector<UprightBox>& boxes;
     double wideLine;
+    WritingDirection writing;
 };
 
 void appendBlock(const Layout& layout, const std::vector<std::size_t>& members, Span span,
                  std::vector<std::size_t>& order) {
     const std::optional<double> gap = columnGap(layout.boxes, members, span, layout.wideLine);
     if (!gap) {
-        appendRows(layout.boxes, members, order);
+        appendRows(layout.boxes, members, layout.writing, order);
         return;
     }
     // Lines that cross the gap (a title, a figure's caption) part the columns into bands; each
-    // band reads its left column, then its right one, then the crossing lines under it.
+    // band reads its first column (the left one, the right one in a script written from the
+    // right), then the other, then the crossing lines under it.
     std::vector<std::size_t> crossing;
     for (const std::size_t member : members) {
         const UprightBox& box = layout.boxes[member];
@@ -89,8 +93,15 @@ void appendBlock(const Layout& layout, const std::vector<std::size_t>& members, 
             placed[member] = true;
             (box.right <= *gap ? left : right).push_back(member);
         }
-        appendBlock(layout, left, Span{.left = span.left, .right = *gap}, order);
-        appendBlock(layout, right, Span{.left = *gap, .right = span.right}, order);
+        const Span leftSpan{.left = span.left, .right = *gap};
+        const Span rightSpan{.left = *gap, .right = span.right};
+        if (layout.writing == WritingDirection::rightToLeft) {
+            appendBlock(layout, right, rightSpan, order);
+            appendBlock(layout, left, leftSpan, order);
+        } else {
+            appendBlock(layout, left, leftSpan, order);
+            appendBlock(layout, right, rightSpan, order);
+        }
         if (last) {
             return;
         }
@@ -107,14 +118,14 @@ void appendBlock(const Layout& layout, const std::vector<std::size_t>& members, 
             }
             across.push_back(crossing[next++]);
         }
-        appendRows(layout.boxes, across, order);
+        appendRows(layout.boxes, across, layout.writing, order);
     }
 }
 
 }  // namespace
 
 std::vector<std::size_t> readingOrder(const std::vector<DetectedLine>& lines, int pictureWidth,
-                                      int pictureHeight) {
+                                      int pictureHeight, WritingDirection writing) {
     const double direction = readingDirection(lines);
     const std::vector<UprightBox> boxes = uprightBoxes(lines, direction);
     // The picture's own stretch along the lines, from its corners turned the same way.
@@ -129,7 +140,9 @@ std::vector<std::size_t> readingOrder(const std::vector<DetectedLine>& lines, in
     }
     std::vector<std::size_t> order;
     order.reserve(lines.size());
-    appendBlock(Layout{.boxes = boxes, .wideLine = kColumnLineShare * (frame.right - frame.left)},
+    appendBlock(Layout{.boxes = boxes,
+                       .wideLine = kColumnLineShare * (frame.right - frame.left),
+                       .writing = writing},
                 members, Span{.left = frame.left, .right = frame.right}, order);
     return order;
 }

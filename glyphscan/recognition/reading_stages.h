@@ -62,6 +62,10 @@ struct ReadingRequest {
     std::string language = "eng";
     LanguageCorrection languageCorrection = LanguageCorrection::on;
     PageLayout layout = PageLayout::automatic;
+    // A line crop in which Tesseract's own layout finds no line of text (an Arabic line whose
+    // dots and marks it takes for lines of their own) is read again as the one line it is,
+    // where no other recogniser rereads the lines this reader leaves empty.
+    bool rawLineWhereNoneFound = false;
 
     bool operator==(const ReadingRequest&) const = default;
 };

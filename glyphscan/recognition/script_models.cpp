@@ -228,6 +228,11 @@ std::vector<ReadingModel> scriptCandidates(std::string_view script,
     return candidates;
 }
 
+bool readsRightToLeft(std::string_view name) {
+    const std::string_view script = scriptOfModel(name);
+    return script == "Arabic" || script == "Hebrew";
+}
+
 std::optional<std::string_view> lookAlikeScript(std::string_view script) {
     if (script == "Thai") {
         return "Hebrew";

@@ -65,6 +65,9 @@ std::optional<ReadingModel> installedModelForLanguage(std::string_view code,
 // "Latin", "Han" for "HanS" and "chi_tra"; empty for a model this table does not know.
 std::string_view scriptOfModel(std::string_view name);
 
+// Whether the script a model reads is written from right to left (Arabic, Hebrew).
+bool readsRightToLeft(std::string_view name);
+
 // The script's own data ("Cyrillic" for "Cyrillic", "HanS" for "Han"), where it is installed.
 std::optional<ReadingModel> installedScriptData(std::string_view script,
                                                 const std::set<std::string>& installed);

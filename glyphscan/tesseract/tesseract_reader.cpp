@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "glyphscan/decode/leptonica_quiet.h"
@@ -140,13 +141,26 @@ Result<TextCandidate, RecognitionError> TesseractReader::readLineOn(Worker& work
     Picture framed = darkInkOnLight(
         framedLine(crop, scale, std::max(2, static_cast<int>(crop.height * scale * kLineBorder))));
     framed.pixelsPerInch = kLineResolution;
-    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     setImage(api, framed);
     api.SetSourceResolution(framed.pixelsPerInch);
-    if (api.Recognize(nullptr) != 0) {
-        return RecognitionError{"Tesseract could not recognise a line of the picture."};
+    // Tesseract's own layout of the line may find no text line in it (see
+    // ReadingRequest::rawLineWhereNoneFound).
+    std::unique_ptr<char[], TextDeleter> text;
+    for (const tesseract::PageSegMode mode :
+         {tesseract::PSM_SINGLE_LINE, tesseract::PSM_RAW_LINE}) {
+        if (mode == tesseract::PSM_RAW_LINE && !request.rawLineWhereNoneFound) {
+            break;
+        }
+        api.SetPageSegMode(mode);
+        if (api.Recognize(nullptr) != 0) {
+            return RecognitionError{"Tesseract could not recognise a line of the picture."};
+        }
+        text.reset(api.GetUTF8Text());
+        if (text &&
+            std::string_view(text.get()).find_first_not_of(" \t\n\r") != std::string_view::npos) {
+            break;
+        }
     }
-    const std::unique_ptr<char[], TextDeleter> text(api.GetUTF8Text());
     TextCandidate candidate{
         .text = text ? text.get() : "",
         .confidence = std::max(0, api.MeanTextConf()) / 100.0f,

@@ -134,6 +134,24 @@ TEST(ReadingOrder, TiltedAndTurnedLayoutsReadAsUpright) {
     }
 }
 
+// An Arabic or Hebrew page is a Latin one's mirror image: the layouts mirrored read in the same
+// order from the right, the cells of a row and the columns of a page, level or tilted.
+TEST(ReadingOrder, AScriptWrittenFromTheRightReadsRowsAndColumnsFromTheRight) {
+    for (const Drawn& drawn : {listing(), columns()}) {
+        for (const double degrees : {-6.0, 0.0, 6.0}) {
+            std::vector<DetectedLine> lines;
+            for (const Rectangle& line : drawn.lines) {
+                lines.push_back(tiltedLine(
+                    {kPage - line.right, line.top, kPage - line.left, line.bottom}, degrees));
+            }
+            std::vector<std::size_t> expected(lines.size());
+            std::iota(expected.begin(), expected.end(), std::size_t{0});
+            EXPECT_EQ(readingOrder(lines, kPage, kPage, WritingDirection::rightToLeft), expected)
+                << drawn.name << " at " << degrees << " degrees";
+        }
+    }
+}
+
 // Short cells whose boxes the detector finds level, in rows tilted 3 degrees: the rows, not the
 // boxes' own angles, give the tilt.
 TEST(ReadingOrder, CellsOfTiltedRowsWithLevelBoxes) {

@@ -184,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Language{"ru_serif16"}, Language{"tr_serif20"},
                       Language{"zh_tw_wqy24", true, 0.07, 0.2},
                       Language{"zh_dialog13", true, 0.08, 0.08}, Language{"ar_naskh24"},
-                      Language{"he_sans24"}, Language{"hi_sans20"}, Language{"th_sans24", true}),
+                      Language{"he_sans24"}, Language{"hi_sans20"}, Language{"th_sans24", true},
+                      Language{"he_sans_bold16"}, Language{"ar_naskh_bold16"}),
     [](const ::testing::TestParamInfo<Language>& info) { return info.param.code; });
 
 // The line detector's box ends just before a small last mark; the line's crop must not.
