@@ -187,11 +187,17 @@ bool classifierKnows(std::string_view script) {
 // not stand on end), and for the scripts the direction classifier knows counts only where it
 // agrees with the classifier (street scenes' few words come out upside down on their probe at
 // 0.46 to 0.66). A turn that no model then reads surely is checked once more (see recognize).
+// Lines read lying along the picture are not text stored a quarter turned, whose lines stand
+// on end: the picture's detection turns a photographed Korean picture of two lines a quarter.
 QuarterTurn uprightTurn(const std::optional<OrientationAndScript>& picture,
-                        const std::optional<OrientationAndScript>& probe, bool classifiedUpright) {
+                        const std::optional<OrientationAndScript>& probe, bool classifiedUpright,
+                        bool linesLieAlong) {
     const bool pictureTrusted = picture && picture->orientationConfidence >= kTrustedOrientation;
     QuarterTurn turn =
         pictureTrusted ? quarterTurnClockwise(picture->uprightTurnDegrees) : QuarterTurn::none;
+    if (linesLieAlong && (turn == QuarterTurn::quarter || turn == QuarterTurn::threeQuarters)) {
+        turn = QuarterTurn::none;
+    }
     if (!probe || probe->orientationConfidence < kTrustedOrientation ||
         (classifiedUpright && classifierKnows(probe->script))) {
         return turn;
@@ -327,7 +333,14 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
             storedProbe = stackedProbe(stored.picture, storedSample);
             storedScript = storedProbe ? detectOnProbe(*storedProbe, storedSample) : std::nullopt;
         }
-        QuarterTurn turn = uprightTurn(detected, storedScript, linesFoundUpright(stored.lines));
+        // The lines found, read or not.
+        const auto lying = std::count_if(
+            best.observations.begin(), best.observations.end(),
+            [&](const TextObservation& observation) { return !standsOnEnd(observation, picture); });
+        const bool linesLieAlong =
+            lying * 2 > static_cast<std::ptrdiff_t>(best.observations.size());
+        QuarterTurn turn =
+            uprightTurn(detected, storedScript, linesFoundUpright(stored.lines), linesLieAlong);
         // Whether lines the engine found upright read so is told once the photo recogniser has
         // read the lines left to it: on street scenes most lines are left to it.
         if (turn == QuarterTurn::half && linesFoundUpright(stored.lines) && best.left) {

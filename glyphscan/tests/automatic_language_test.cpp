@@ -531,9 +531,16 @@ TEST(AutomaticLanguage, EnglishFailureIsTheResult) {
     EXPECT_EQ(result.error().description, "no such model");
 }
 
+// A line as the detector finds text stored a quarter turned: standing on end, at `x` across the
+// picture (a wide picture's line 2 by 8 px).
+TextObservation standingOnEnd(TextObservation observation, double x = 0.1) {
+    observation.box = NormalizedBox{.x = x, .y = 0.1, .width = 0.05, .height = 0.8};
+    return observation;
+}
+
 TEST(AutomaticLanguage, ReadsATurnedPictureUprightWithBoxesInTheStoredGrid) {
     FakeReader reader;
-    reader.readings["eng"] = {kGarbage};
+    reader.readings["eng"] = {standingOnEnd(kGarbage)};
     reader.readings["Latin"] = {kGermanAsLatin};
     FakeDetector detector;
     detector.answer = OrientationAndScript{.uprightTurnDegrees = 90, .script = "Latin"};
@@ -565,8 +572,8 @@ TEST(AutomaticLanguage, ReadsATurnedPictureUprightWithBoxesInTheStoredGrid) {
                                                                       const std::string& model,
                                                                       const std::string&) override {
             models.push_back(model);
-            return std::vector<TextObservation>{picture.height > picture.width ? kEnglish
-                                                                               : kGarbage};
+            return std::vector<TextObservation>{
+                picture.height > picture.width ? kEnglish : standingOnEnd(kGarbage)};
         }
         std::vector<std::string> models;
     } turnAware;
@@ -579,6 +586,27 @@ TEST(AutomaticLanguage, ReadsATurnedPictureUprightWithBoxesInTheStoredGrid) {
     EXPECT_EQ(turnAware.models, (std::vector<std::string>{"eng", "eng", "eng"}));
 }
 
+// Lines found lying along the picture, read or not, are no text stored a quarter turned: the
+// detection's quarter turn is not taken (a photographed Korean picture of two lines).
+TEST(AutomaticLanguage, AQuarterTurnOfLinesLyingAlongThePictureIsNotTaken) {
+    for (const TextObservation& english :
+         {kGarbage, TextObservation{.candidates = {}, .box = kGarbage.box}}) {
+        FakeReader reader;
+        reader.readings["eng"] = {english};
+        reader.readings["Latin"] = {kGarbage};
+        FakeDetector detector;
+        detector.answer = OrientationAndScript{.uprightTurnDegrees = 90, .script = "Latin"};
+        FakeLanguage language;
+        FakePhoto photo;
+        AutomaticLanguageRecognizer recognizer(reader, detector, photo, language, kInstalled);
+        ASSERT_TRUE(recognizer.recognize(kWide, kAutomatic).hasValue());
+        EXPECT_EQ(reader.detected, (std::vector<std::pair<int, int>>{{40, 10}}));
+        for (const Call& call : reader.calls) {
+            EXPECT_LE(call.height, std::max(10, call.width)) << call.model;
+        }
+    }
+}
+
 // A picture turned by the detection is read turned only where that reading holds as much
 // text: a wrong turn leaves a few characters read surely where the picture as stored holds
 // lines of text read less surely (a street scene's sign read as one letter turned).
@@ -587,9 +615,10 @@ TEST(AutomaticLanguage, AReadingOfThePictureTurnedThatLosesTextLeavesTheStoredOn
         observation.box.y = y;
         return observation;
     };
-    const std::vector<TextObservation> stored = {placed(line("PROFESSIONNEL", 0.87f, 1, 0, 0), 0.8),
-                                                 placed(line("Beaum Sane", 0.87f, 2, 0, 0), 0.6),
-                                                 placed(line("$15 one $30", 0.87f, 1, 0, 0), 0.4)};
+    const std::vector<TextObservation> stored = {
+        standingOnEnd(line("PROFESSIONNEL", 0.87f, 1, 0, 0), 0.2),
+        standingOnEnd(line("Beaum Sane", 0.87f, 2, 0, 0), 0.4),
+        standingOnEnd(line("$15 one $30", 0.87f, 1, 0, 0), 0.6)};
     struct Case {
         const char* name;
         std::vector<TextObservation> turned;
@@ -694,8 +723,11 @@ TEST(AutomaticLanguage, DetectsEachPictureOnceAndReadsAPageOncePerRequest) {
         FakeReader reader;
         reader.path = example.path;
         reader.undetectable = example.undetectable;
-        reader.readings["eng"] = {kGarbage};
-        reader.readings["Latin"] = {kGarbage};
+        // Text stored a quarter turned stands on end.
+        const TextObservation garbage =
+            example.uprightTurnDegrees == 90 ? standingOnEnd(kGarbage) : kGarbage;
+        reader.readings["eng"] = {garbage};
+        reader.readings["Latin"] = {garbage};
         FakeDetector detector;
         detector.answer = OrientationAndScript{.uprightTurnDegrees = example.uprightTurnDegrees,
                                                .script = "Latin"};
