@@ -537,7 +537,9 @@ AutomaticLanguageRecognizer::scriptModelOnProbe(const std::optional<Picture>& pr
     // recogniser's, whose lines count no words, and which reads Cyrillic and Greek letters
     // surely as the Latin ones they look like: a photographed two-line Russian picture at
     // 0.80), and is in no language: the letters of another alphabet read as Latin ones; where
-    // it read nothing at all, those of any script.
+    // it read nothing at all, those of any script. A reading without a word the English model
+    // read is in no language whatever the identifier names it: the photo recogniser runs a
+    // line's letters together, and a photographed Russian picture's were taken for Malagasy.
     LatinDoubt latinDoubt = LatinDoubt::none;
     if (probe && candidates.size() == 1 && scriptOfModel(candidates.front().name) == "Latin") {
         if (std::optional<RecognitionError> failure = finish(english)) {
@@ -548,7 +550,7 @@ AutomaticLanguageRecognizer::scriptModelOnProbe(const std::optional<Picture>& pr
         if ((english.summary.confidence < kSureOnProbe ||
              english.summary.unreadLines > english.summary.readLines ||
              english.summary.letterWords == 0) &&
-            !(language && language->reliable)) {
+            !(language && language->reliable && english.summary.letterWords > 0)) {
             latinDoubt =
                 english.summary.characters == 0 ? LatinDoubt::anyScript : LatinDoubt::lookAlikes;
         }
