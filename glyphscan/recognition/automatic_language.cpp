@@ -558,20 +558,26 @@ AutomaticLanguageRecognizer::scriptModelOnProbe(const std::optional<Picture>& pr
     if (!probe) {
         return ProbeChoice{
             .model = candidates.empty() ? std::nullopt : std::optional(candidates.front()),
-            .confidence = std::nullopt};
+            .confidence = std::nullopt,
+            .text = {}};
     }
     ProbeChoice choice =
         bestOnProbe(*probe, sample, settings, std::move(candidates), latinDoubt, &english);
     // The script the detection takes for the one it names, with confidence, is compared
     // whatever the named one's model reads: its model reads the other's letters as surely as its
-    // own (Hebrew taken for Thai, read by the Thai model at 0.77 to 0.82).
+    // own (Hebrew taken for Thai, read by the Thai model at 0.74 to 0.82, by the Hebrew one at
+    // 0.74 and more). The other reads it more surely, or about as surely where the named one's
+    // reading is spelt as no text of its script is (the Thai model's reading of Hebrew, where
+    // a vowel follows no consonant).
     if (sure && choice.model && scriptOfModel(choice.model->name) == script->script) {
         if (const std::optional<std::string_view> other = lookAlikeScript(script->script)) {
             const ProbeChoice otherChoice =
                 bestOnProbe(*probe, sample, settings, scriptCandidates(*other, installedModels_),
                             LatinDoubt::none, &english, Widening::none);
             if (otherChoice.model && otherChoice.confidence &&
-                (!choice.confidence || *otherChoice.confidence > *choice.confidence)) {
+                (!choice.confidence || *otherChoice.confidence > *choice.confidence ||
+                 (*otherChoice.confidence + kClearlySurer >= *choice.confidence &&
+                  thaiMisspellings(choice.text) > thaiMisspellings(otherChoice.text)))) {
                 return otherChoice;
             }
         }
@@ -795,7 +801,7 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
             ? std::optional(candidates.front())
             : std::nullopt;
     if (latinGuess && latinDoubt == LatinDoubt::none) {
-        return ProbeChoice{.model = latinGuess, .confidence = std::nullopt};
+        return ProbeChoice{.model = latinGuess, .confidence = std::nullopt, .text = {}};
     }
     std::optional<ReadingModel> best;
     ReadingSummary bestSummary;
@@ -883,7 +889,8 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
                         baseSummary.confidence >= bestSummary.confidence + kClearlySurer &&
                         (baseSummary.confidence >= kSureOnProbe || readSomething(english))) {
                         return ProbeChoice{.model = std::nullopt,
-                                           .confidence = baseSummary.confidence};
+                                           .confidence = baseSummary.confidence,
+                                           .text = {}};
                     }
                 }
             }
@@ -927,13 +934,13 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
         best && (scriptOfModel(best->name) == "Han" || isJapaneseModel(best->name));
     if (latinGuess && (!best || bestSummary.confidence < kSureOnProbe) &&
         !(eastAsian && letters == SureLetters::hanOrKana)) {
-        return ProbeChoice{.model = latinGuess, .confidence = confidence};
+        return ProbeChoice{.model = latinGuess, .confidence = confidence, .text = {}};
     }
     if (best) {
         best = modelForIdentifiedLanguage(*best, languageIdentifier_.identify(bestText),
                                           installedModels_);
     }
-    return ProbeChoice{.model = best, .confidence = confidence};
+    return ProbeChoice{.model = best, .confidence = confidence, .text = std::move(bestText)};
 }
 
 std::optional<ReadingModel> AutomaticLanguageRecognizer::otherLatinLanguageModel(

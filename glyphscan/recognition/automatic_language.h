@@ -116,6 +116,8 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
         std::optional<ReadingModel> model;
         // The surest reading of the probe made; std::nullopt when the choice read none.
         std::optional<double> confidence;
+        // That reading's text, where it is the model's.
+        std::string text;
     };
     // Whether candidates that all read a probe unsurely have other models compared with them.
     enum class Widening { whenUnsure, none };

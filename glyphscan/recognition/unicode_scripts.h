@@ -26,4 +26,12 @@ bool hanWithoutKana(const ScriptCounts& counts);
 // characters kana.
 bool writtenInKana(const ScriptCounts& counts);
 
+// How many times a text breaks the rules of Thai spelling, white space aside: a vowel written
+// before its consonant (เ แ โ ใ ไ) not followed by a consonant, or a vowel or tone mark written
+// after, over or under its consonant (ะ า ำ ๅ, ั ิ to ฺ, ็ to ๎) following neither a consonant
+// nor a mark over or under one. A model
+// that reads another script's letters as Thai ones breaks them ("ภกเาม7" for Hebrew); Thai
+// text read as Thai does not, but in specks and noise.
+int thaiMisspellings(std::string_view utf8);
+
 }  // namespace glyphscan

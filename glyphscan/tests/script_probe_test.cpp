@@ -148,5 +148,28 @@ TEST(UnicodeScripts, CountsCharactersByScriptAndTellsTheirProse) {
     }
 }
 
+TEST(UnicodeScripts, ThaiSpellingIsBrokenByVowelsAndMarksWithoutTheirConsonant) {
+    struct Case {
+        const char* text;
+        int misspellings;
+    };
+    const Case cases[] = {
+        {"พรุ่งนี้เช้าเราจะไปตลาดเพื่อซื้อผลไม้", 0},  // marks stacked on consonants, vowels around them
+        {"น้ำ แม่ค้า ที่", 0},                    // a vowel after a tone mark
+        {"แล ้ ว ก ล ั บ", 0},                 // a space between every two characters
+        {"ภกเาม7", 1},                       // a leading vowel before another vowel
+        {"วาบ าทร", 0},  // the second word's vowel follows the first's consonant
+        {"าทร", 1},      // a following vowel first
+        {"กาา", 1},      // a following vowel after another
+        {"เ7 7ั", 2},     // before and after a digit
+        {"הילדים משחקים", 0},
+        {"The morning train", 0},
+        {"\xE0\xB8", 0},  // a character cut short
+    };
+    for (const Case& example : cases) {
+        EXPECT_EQ(thaiMisspellings(example.text), example.misspellings) << example.text;
+    }
+}
+
 }  // namespace
 }  // namespace glyphscan
