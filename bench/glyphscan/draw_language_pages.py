@@ -108,19 +108,39 @@ TWO_LINES = {
 N = T + 'noto/'
 DEJAVU_SERIF = T + 'dejavu/DejaVuSerif.ttf'
 DEJAVU_CONDENSED = T + 'dejavu/DejaVuSansCondensed.ttf'
-CYRILLIC_GREEK_LINES = ([DEJAVU_SERIF, LIB_SANS], [NOTO_SERIF, FREE_SANS, DEJAVU_CONDENSED])
+DEJAVU_MONO = T + 'dejavu/DejaVuSansMono.ttf'
+DEJAVU_BOLD = T + 'dejavu/DejaVuSans-Bold.ttf'
+FREE_MONO = T + 'freefont/FreeMono.ttf'
+FREE_SERIF_BOLD = T + 'freefont/FreeSerifBold.ttf'
+URW = '/usr/share/fonts/opentype/urw-base35/'
+# The tuning fonts hold, besides the first ones, those that the scripts' detection and choice
+# were later checked and mended on: monospaced, bold and geometric faces.
+CYRILLIC_GREEK_LINES = ([DEJAVU_SERIF, LIB_SANS, DEJAVU_MONO, URW + 'NimbusSans-Regular.otf',
+                         URW + 'URWGothic-Book.otf', T + 'liberation/LiberationMono-Regular.ttf'],
+                        [NOTO_SERIF, FREE_SANS, DEJAVU_CONDENSED])
 TWO_LINE_FONTS = {
     'latin': ([DEJAVU_SERIF, LIB_SANS, N + 'NotoSansMono-Regular.ttf'],
               [FREE_SERIF, N + 'NotoSans-Regular.ttf', DEJAVU_CONDENSED]),
     'cyrillic': CYRILLIC_GREEK_LINES, 'greek': CYRILLIC_GREEK_LINES,
     'hans': ([WQY], [DROID]), 'hant': ([WQY], [DROID]),
     'japanese': ([IPA_GOTHIC], [IPA_MINCHO]),
-    'korean': ([T + 'unfonts-core/UnDotum.ttf', T + 'unfonts-core/UnGraphic.ttf'],
+    'korean': ([T + 'unfonts-core/UnDotum.ttf', T + 'unfonts-core/UnGraphic.ttf',
+                T + 'nanum/NanumBarunGothic.ttf', T + 'nanum/NanumSquareR.ttf',
+                T + 'unfonts-core/UnDinaru.ttf'],
                [NANUM, UNBATANG]),
-    'arabic': ([N + 'NotoKufiArabic-Regular.ttf'], [NASKH, ARABIC]),
-    'hebrew': ([N + 'NotoSerifHebrew-Regular.ttf'], [HEBREW, FREE_SANS]),
-    'devanagari': ([N + 'NotoSerifDevanagari-Regular.ttf'], [DEVANAGARI, FREE_SANS]),
-    'thai': ([N + 'NotoSerifThai-Regular.ttf'], [THAI, LOOPED_THAI]),
+    'arabic': ([N + 'NotoKufiArabic-Regular.ttf', N + 'NotoSansArabic-Bold.ttf',
+                N + 'NotoNaskhArabic-Bold.ttf', N + 'NotoKufiArabic-Bold.ttf', DEJAVU, FREE_MONO],
+               [NASKH, ARABIC]),
+    'hebrew': ([N + 'NotoSerifHebrew-Regular.ttf', DEJAVU, DEJAVU_BOLD, FREE_MONO,
+                N + 'NotoRashiHebrew-Regular.ttf', N + 'NotoSansHebrew-Bold.ttf', FREE_SERIF_BOLD],
+               [HEBREW, FREE_SANS]),
+    'devanagari': ([N + 'NotoSerifDevanagari-Regular.ttf', N + 'NotoSansDevanagari-Bold.ttf',
+                    N + 'NotoSerifDevanagari-Bold.ttf', T + 'freefont/FreeSansBold.ttf',
+                    FREE_SERIF_BOLD],
+                   [DEVANAGARI, FREE_SANS]),
+    'thai': ([N + 'NotoSerifThai-Regular.ttf', N + 'NotoSansThai-Bold.ttf',
+              N + 'NotoLoopedThai-Bold.ttf', N + 'NotoSerifThai-Bold.ttf', FREE_SERIF_BOLD],
+             [THAI, LOOPED_THAI]),
 }
 
 # Text of our own: a heading and four lines of prose per language.
