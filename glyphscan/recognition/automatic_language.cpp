@@ -529,12 +529,9 @@ AutomaticLanguageRecognizer::readAgain(PictureToRead& upright, const Recognition
         if (!again.hasValue()) {
             continue;
         }
-        // Chinese is often taken for Japanese, whose model reads it in Japanese character
-        // forms: a Japanese reading without kana is read again by the Chinese model instead.
-        const std::optional<ReadingModel> chinese =
-            isJapaneseModel(model.name) ? installedModelForScript("Han", installedModels_)
-                                        : std::nullopt;
-        if (chinese && hanWithoutKana(countScripts(joinedCandidate(again.value()).text))) {
+        // A Japanese reading of Chinese is read again by the Chinese model instead.
+        if (const std::optional<ReadingModel> chinese =
+                chineseReadAsJapanese(model, again.value(), installedModels_)) {
             if (!chineseTried) {
                 chineseTried = true;
                 tries.push_back(*chinese);

@@ -1,5 +1,7 @@
 #include "glyphscan/recognition/language_evidence.h"
 
+#include "glyphscan/recognition/unicode_scripts.h"
+
 namespace glyphscan {
 namespace {
 
@@ -43,6 +45,16 @@ TextCandidate joinedCandidate(const std::vector<TextObservation>& observations) 
 
 bool isJapaneseModel(std::string_view name) {
     return name == "Japanese" || name == "jpn";
+}
+
+std::optional<ReadingModel> chineseReadAsJapanese(const ReadingModel& model,
+                                                  const std::vector<TextObservation>& reading,
+                                                  const std::set<std::string>& installed) {
+    if (!isJapaneseModel(model.name) ||
+        !hanWithoutKana(countScripts(joinedCandidate(reading).text))) {
+        return std::nullopt;
+    }
+    return installedModelForScript("Han", installed);
 }
 
 bool linesFoundUpright(const Result<PictureLines, RecognitionError>& stored) {

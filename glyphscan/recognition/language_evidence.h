@@ -1,9 +1,13 @@
 #pragma once
 
+#include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "glyphscan/recognition/model_recognizer.h"
+#include "glyphscan/recognition/script_models.h"
 #include "glyphscan/recognition/text_recognizer.h"
 
 namespace glyphscan {
@@ -22,6 +26,13 @@ TextCandidate joinedCandidate(const std::vector<TextObservation>& observations);
 inline constexpr double kSureOnProbe = 0.7;
 
 bool isJapaneseModel(std::string_view name);
+
+// The installed Chinese model, where `model` is a Japanese one and `reading` by it is Chinese
+// (hanWithoutKana): Chinese is often taken for Japanese, whose model reads it in Japanese
+// character forms. std::nullopt otherwise.
+std::optional<ReadingModel> chineseReadAsJapanese(const ReadingModel& model,
+                                                  const std::vector<TextObservation>& reading,
+                                                  const std::set<std::string>& installed);
 
 // Whether the line engine read the picture's lines and turned none of them: its direction
 // classifier found them upright.

@@ -322,11 +322,9 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
         if (!sample.hasValue()) {
             continue;
         }
-        // Chinese read by the Japanese model (see readAgain): the Chinese model reads it.
-        const std::optional<ReadingModel> chinese =
-            isJapaneseModel(model.name) ? installedModelForScript("Han", installedModels_)
-                                        : std::nullopt;
-        if (chinese && hanWithoutKana(countScripts(joinedCandidate(sample.value()).text))) {
+        // Chinese read by the Japanese model: the Chinese model reads it.
+        if (const std::optional<ReadingModel> chinese =
+                chineseReadAsJapanese(model, sample.value(), installedModels_)) {
             if (std::find(candidates.begin(), candidates.end(), *chinese) == candidates.end()) {
                 candidates.push_back(*chinese);
             }
