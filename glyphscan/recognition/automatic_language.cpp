@@ -67,6 +67,15 @@ bool mostLinesStandOnEnd(const std::vector<TextObservation>& observations, const
     return standing * 2 > read;
 }
 
+// Whether most of the lines found, read or not, lie along the picture.
+bool mostLinesFoundLieAlong(const std::vector<TextObservation>& observations,
+                            const Picture& picture) {
+    const auto lying =
+        std::count_if(observations.begin(), observations.end(),
+                      [&](const TextObservation& line) { return !standsOnEnd(line, picture); });
+    return lying * 2 > static_cast<std::ptrdiff_t>(observations.size());
+}
+
 // Whether most lines stand on end, whichever of the `doubtful` lines (without a candidate until
 // then) the photo recogniser reads: std::nullopt when that decides it. Each doubtful line it
 // reads counts one more read line, and one more standing line where it stands.
@@ -258,22 +267,16 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
         const std::optional<OrientationAndScript> detected = detector_.detect(picture);
         // The probe of the lines as stored, where they lie along the picture: their script,
         // and whether they are upside down.
-        std::vector<Picture> storedSample;
+        ProbeLines storedSample;
         std::optional<Picture> storedProbe;
         std::optional<OrientationAndScript> storedScript;
         if (!*standing) {
             storedSample = probeLinesOf(stored);
-            storedProbe = stackedProbe(stored.picture, storedSample);
+            storedProbe = stackedProbe(stored.picture, storedSample.lines);
             storedScript = storedProbe ? detectOnProbe(*storedProbe, storedSample) : std::nullopt;
         }
-        // The lines found, read or not.
-        const auto lying = std::count_if(
-            best.observations.begin(), best.observations.end(),
-            [&](const TextObservation& observation) { return !standsOnEnd(observation, picture); });
-        const bool linesLieAlong =
-            lying * 2 > static_cast<std::ptrdiff_t>(best.observations.size());
-        QuarterTurn turn =
-            uprightTurn(detected, storedScript, linesFoundUpright(stored.lines), linesLieAlong);
+        QuarterTurn turn = uprightTurn(detected, storedScript, linesFoundUpright(stored.lines),
+                                       mostLinesFoundLieAlong(best.observations, picture));
         // Whether lines the engine found upright read so is told once the photo recogniser has
         // read the lines left to it: on street scenes most lines are left to it.
         if (turn == QuarterTurn::half && linesFoundUpright(stored.lines) && best.left) {
@@ -293,13 +296,13 @@ Result<std::vector<TextObservation>, RecognitionError> AutomaticLanguageRecogniz
         if (turn != QuarterTurn::none || !stands) {
             PictureToRead* toRead = turned ? &*turned : &stored;
             const bool asStored = !turned && !*standing;
-            std::vector<Picture> turnedSample;
+            ProbeLines turnedSample;
             if (!asStored) {
                 turnedSample = probeLinesOf(*toRead);
             }
-            const std::vector<Picture>* sample = asStored ? &storedSample : &turnedSample;
+            ProbeLines* sample = asStored ? &storedSample : &turnedSample;
             const std::optional<Picture> probe =
-                asStored ? storedProbe : stackedProbe(toRead->picture, *sample);
+                asStored ? storedProbe : stackedProbe(toRead->picture, sample->lines);
             std::optional<OrientationAndScript> script = asStored ? storedScript
                                                          : probe  ? detectOnProbe(*probe, *sample)
                                                                   : std::nullopt;

@@ -104,13 +104,22 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
                                                                 const RecognitionSettings& settings,
                                                                 const ReadingModel& model);
     // The picture's detected lines enlarged to one size, as a probe stacks them (see
-    // scriptProbe).
-    std::vector<Picture> probeLinesOf(const PictureToRead& target);
+    // scriptProbe), and what is made of them, each at most once: the photo recogniser's
+    // reading of them (hanVariant, sureLettersOf) and their probe with each line's paper evened
+    // out (detectOnProbe, bestOnProbe).
+    struct ProbeLines {
+        std::vector<Picture> lines;
+        std::optional<Result<std::vector<TextCandidate>, RecognitionError>> photoReading;
+        std::optional<std::optional<Picture>> evenProbe;
+    };
+    ProbeLines probeLinesOf(const PictureToRead& target);
+    const Result<std::vector<TextCandidate>, RecognitionError>& photoReadingOf(ProbeLines& sample);
+    const std::optional<Picture>& evenProbeOf(const Picture& probe, ProbeLines& sample);
     // Simplified or traditional Chinese: the Tesseract models read either kind of text in the
     // character forms they were trained on, and each is sure of its reading; the photo
     // recogniser knows the forms of both. Its reading of the sample, where the language
     // identifier is sure that it is "zh" or "zh-Hant", names the model; `chosen` otherwise.
-    ReadingModel hanVariant(const std::vector<Picture>& sample, const ReadingModel& chosen);
+    ReadingModel hanVariant(ProbeLines& sample, const ReadingModel& chosen);
     // A model chosen on a probe, and how surely it was read there.
     struct ProbeChoice {
         std::optional<ReadingModel> model;
@@ -136,15 +145,14 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     // of an alphabet that looks like Latin (Cyrillic, Greek) that reads it at 0.7 or more; in
     // doubt of any script, to any script's model that does, where none of those does and the
     // photo recogniser does not read the lines in Latin letters. No model when none reads it.
-    ProbeChoice bestOnProbe(const Picture& probe, std::span<const Picture> probeSample,
+    ProbeChoice bestOnProbe(const Picture& probe, ProbeLines& probeSample,
                             const RecognitionSettings& settings,
                             std::vector<ReadingModel> candidates, LatinDoubt latinDoubt,
                             Reading* english, Widening widening = Widening::whenUnsure);
     // The orientation and script detection on the probe of the lines `sample`, or, where it
     // finds nothing there, on that probe with each line's paper evened out (evenlyLitProbe):
     // one threshold for the whole probe may find the letters of none of a photo's lines.
-    std::optional<OrientationAndScript> detectOnProbe(const Picture& probe,
-                                                      std::span<const Picture> sample);
+    std::optional<OrientationAndScript> detectOnProbe(const Picture& probe, ProbeLines& sample);
     // Whether the English reading, finished, read something (none given, or one that cannot
     // be finished, counts as having read something).
     bool readSomething(Reading* english);
@@ -155,7 +163,7 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     // and kana of such lines, holding no Latin letter. The rest, unsure, is texture or letters
     // it does not know.
     enum class SureLetters { latin, hanOrKana, neither };
-    SureLetters sureLettersOf(std::span<const Picture> sample);
+    SureLetters sureLettersOf(ProbeLines& sample);
     // The model that reads the probe of the lines as stored, turned over, at kSureOnProbe or
     // more, if one does: the models of the script detected on the turned probe surely (not of
     // the scripts the direction classifier knows where it found the lines upright), else, where
@@ -168,7 +176,7 @@ class AutomaticLanguageRecognizer final : public TextRecognizer {
     // The script model to read a picture with, chosen on the probe of its lines (if it could
     // be made) from the script detected on it; `english` is finished where it counts.
     Result<ProbeChoice, RecognitionError> scriptModelOnProbe(
-        const std::optional<Picture>& probe, std::span<const Picture> sample,
+        const std::optional<Picture>& probe, ProbeLines& sample,
         const std::optional<OrientationAndScript>& script, const RecognitionSettings& settings,
         Reading& english);
     // The installed model of the Latin language other than English that the English reading,

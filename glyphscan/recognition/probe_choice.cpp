@@ -26,13 +26,13 @@ bool looksLikeLatin(std::string_view script) {
 
 }  // namespace
 
-std::optional<OrientationAndScript> AutomaticLanguageRecognizer::detectOnProbe(
-    const Picture& probe, std::span<const Picture> sample) {
+std::optional<OrientationAndScript> AutomaticLanguageRecognizer::detectOnProbe(const Picture& probe,
+                                                                               ProbeLines& sample) {
     std::optional<OrientationAndScript> detected = detector_.detect(probe);
-    if (detected || sample.empty()) {
+    if (detected) {
         return detected;
     }
-    const std::optional<Picture> even = evenlyLitProbe(probe, sample);
+    const std::optional<Picture>& even = evenProbeOf(probe, sample);
     return even ? detector_.detect(*even) : std::nullopt;
 }
 
@@ -58,7 +58,8 @@ AutomaticLanguageRecognizer::sureOnProbeTurnedOver(
     if (candidates.empty()) {
         return std::nullopt;
     }
-    ProbeChoice choice = bestOnProbe(turnedOverProbe, {}, settings, std::move(candidates),
+    ProbeLines noLines;
+    ProbeChoice choice = bestOnProbe(turnedOverProbe, noLines, settings, std::move(candidates),
                                      LatinDoubt::none, nullptr, Widening::none);
     if (!choice.model || !choice.confidence || *choice.confidence < kSureOnProbe) {
         return std::nullopt;
@@ -68,7 +69,7 @@ AutomaticLanguageRecognizer::sureOnProbeTurnedOver(
 
 Result<AutomaticLanguageRecognizer::ProbeChoice, RecognitionError>
 AutomaticLanguageRecognizer::scriptModelOnProbe(const std::optional<Picture>& probe,
-                                                std::span<const Picture> sample,
+                                                ProbeLines& sample,
                                                 const std::optional<OrientationAndScript>& script,
                                                 const RecognitionSettings& settings,
                                                 Reading& english) {
@@ -120,12 +121,14 @@ AutomaticLanguageRecognizer::scriptModelOnProbe(const std::optional<Picture>& pr
         if (std::optional<RecognitionError> failure = finish(english)) {
             return *failure;
         }
-        const std::optional<IdentifiedLanguage> language =
-            languageIdentifier_.identify(joinedCandidate(english.observations).text);
-        if ((english.summary.confidence < kSureOnProbe ||
-             english.summary.unreadLines > english.summary.readLines ||
-             english.summary.letterWords == 0) &&
-            !(language && language->reliable && english.summary.letterWords > 0)) {
+        bool inDoubt = english.summary.letterWords == 0;
+        if (!inDoubt && (english.summary.confidence < kSureOnProbe ||
+                         english.summary.unreadLines > english.summary.readLines)) {
+            const std::optional<IdentifiedLanguage> language =
+                languageIdentifier_.identify(joinedCandidate(english.observations).text);
+            inDoubt = !(language && language->reliable);
+        }
+        if (inDoubt) {
             latinDoubt =
                 english.summary.characters == 0 ? LatinDoubt::anyScript : LatinDoubt::lookAlikes;
         }
@@ -160,7 +163,8 @@ AutomaticLanguageRecognizer::scriptModelOnProbe(const std::optional<Picture>& pr
     return choice;
 }
 
-std::vector<Picture> AutomaticLanguageRecognizer::probeLinesOf(const PictureToRead& target) {
+AutomaticLanguageRecognizer::ProbeLines AutomaticLanguageRecognizer::probeLinesOf(
+    const PictureToRead& target) {
     if (!target.lines.hasValue()) {
         return {};
     }
@@ -168,15 +172,33 @@ std::vector<Picture> AutomaticLanguageRecognizer::probeLinesOf(const PictureToRe
     for (const DetectedLine& line : target.lines.value().lines) {
         boxes.push_back(line.bounds);
     }
-    return probeLines(target.picture, boxes);
+    return ProbeLines{
+        .lines = probeLines(target.picture, boxes), .photoReading = {}, .evenProbe = {}};
 }
 
-ReadingModel AutomaticLanguageRecognizer::hanVariant(const std::vector<Picture>& sample,
+const Result<std::vector<TextCandidate>, RecognitionError>&
+AutomaticLanguageRecognizer::photoReadingOf(ProbeLines& sample) {
+    if (!sample.photoReading) {
+        sample.photoReading = photoReader_.readLines(sample.lines, PhotoScript::any);
+    }
+    return *sample.photoReading;
+}
+
+const std::optional<Picture>& AutomaticLanguageRecognizer::evenProbeOf(const Picture& probe,
+                                                                       ProbeLines& sample) {
+    if (!sample.evenProbe) {
+        sample.evenProbe =
+            sample.lines.empty() ? std::nullopt : evenlyLitProbe(probe, sample.lines);
+    }
+    return *sample.evenProbe;
+}
+
+ReadingModel AutomaticLanguageRecognizer::hanVariant(ProbeLines& sample,
                                                      const ReadingModel& chosen) {
-    if (sample.empty()) {
+    if (sample.lines.empty()) {
         return chosen;
     }
-    auto read = photoReader_.readLines(sample, PhotoScript::any);
+    const auto& read = photoReadingOf(sample);
     if (!read.hasValue()) {
         return chosen;
     }
@@ -195,11 +217,11 @@ ReadingModel AutomaticLanguageRecognizer::hanVariant(const std::vector<Picture>&
 }
 
 AutomaticLanguageRecognizer::SureLetters AutomaticLanguageRecognizer::sureLettersOf(
-    std::span<const Picture> sample) {
-    if (sample.empty()) {
+    ProbeLines& sample) {
+    if (sample.lines.empty()) {
         return SureLetters::neither;
     }
-    auto read = photoReader_.readLines(sample, PhotoScript::any);
+    const auto& read = photoReadingOf(sample);
     if (!read.hasValue()) {
         return SureLetters::neither;
     }
@@ -236,7 +258,7 @@ bool AutomaticLanguageRecognizer::readSomething(Reading* english) {
 }
 
 AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProbe(
-    const Picture& probe, std::span<const Picture> probeSample, const RecognitionSettings& settings,
+    const Picture& probe, ProbeLines& probeSample, const RecognitionSettings& settings,
     std::vector<ReadingModel> candidates, LatinDoubt latinDoubt, Reading* english,
     Widening widening) {
     const ReadingModel base = readingModel(kBaseModel);
@@ -245,20 +267,17 @@ AutomaticLanguageRecognizer::ProbeChoice AutomaticLanguageRecognizer::bestOnProb
     // may then find the letters of none of its lines (a photographed Hebrew or Greek picture,
     // legible on its probe, was all taken for paper). Where the probe as it is shows text, it
     // stands.
-    std::optional<std::optional<Picture>> evenProbe;
     const auto readPageOfProbe = [&](const ReadingModel& model) {
         const ReadingRequest request = readingRequest(model, settings);
         auto read = reader_.readPage(probe, request);
         if (!read.hasValue() || summarizeReading(read.value()).characters > 0) {
             return read;
         }
+        const std::optional<Picture>& evenProbe = evenProbeOf(probe, probeSample);
         if (!evenProbe) {
-            evenProbe = evenlyLitProbe(probe, probeSample);
-        }
-        if (!*evenProbe) {
             return read;
         }
-        auto again = reader_.readPage(**evenProbe, request);
+        auto again = reader_.readPage(*evenProbe, request);
         return again.hasValue() && summarizeReading(again.value()).characters > 0 ? again : read;
     };
     // The base model's reading of the probe, read once.
